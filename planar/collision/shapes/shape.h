@@ -1,0 +1,78 @@
+// Shape: the common base of the five collision shape kinds, the records its operations fill
+// (MassProperties, RayInput, RayHit) and the shared bounds margin. Every kind answers every
+// operation; ray casts write their RayHit only on a hit.
+#pragma once
+
+#include <cstdint>
+
+#include "planar/common/geometry.h"
+#include "planar/platform/small_block_allocator.h"
+
+namespace planar {
+
+enum class ShapeType : int32_t { Circle = 0, Segment = 1, Polygon = 2, Polyline = 3, Capsule = 4 };
+
+// Mass properties of a shape for a given density.
+struct MassProperties {
+  float mass;     // density times area (0 for segments and polylines)
+  Vec2 center;    // centre of mass, local frame
+  float inertia;  // rotational inertia about the local origin, not about `center`
+  float area;     // geometric area, without density
+};
+
+// A ray in world coordinates: the points from + f*(to - from) for 0 <= f <= maxFraction.
+struct RayInput {
+  Vec2 from;
+  Vec2 to;
+  float maxFraction;
+};
+
+// Where a ray first meets a shape.
+struct RayHit {
+  Vec2 normal;     // unit surface normal at the hit, world frame
+  float fraction;  // the hit point is from + fraction*(to - from)
+};
+
+class Shape {
+ public:
+  virtual ~Shape();
+
+  // A new shape of the same kind and values in storage from `allocator`, whose radius is this
+  // shape's (not shapeSkin). Destroy it in place and give its storage back to the allocator.
+  [[nodiscard]] virtual Shape* Clone(SmallBlockAllocator* allocator) const = 0;
+
+  // Number of children; valid child indices are 0 to ChildCount() - 1.
+  [[nodiscard]] virtual int32_t ChildCount() const = 0;
+
+  // True when the world `point` lies inside the shape or on its boundary; false for NaN input.
+  [[nodiscard]] virtual bool ContainsPoint(const Transform& transform, Vec2 point) const = 0;
+
+  // Casts the world ray `input` against child `childIndex` of the shape placed by `transform`.
+  // True when the ray meets it at a fraction f with 0 <= f <= input.maxFraction; then `hit` holds
+  // the world unit normal and f. On a miss `hit` is left untouched.
+  virtual bool RayCast(RayHit* hit, const RayInput& input, const Transform& transform,
+                       int32_t childIndex) const = 0;
+
+  // The world box of child `childIndex`. For segments, polylines and polygons `includeMargin`
+  // grows the box of the bare vertices by BoundsMargin() on every side; circles and capsules
+  // always enclose their full radius.
+  virtual void ComputeBounds(Aabb* box, const Transform& transform, int32_t childIndex,
+                             bool includeMargin) const = 0;
+
+  // Fills every field of `properties` for the given density (mass per unit area).
+  virtual void ComputeMassProperties(MassProperties* properties, float density) const = 0;
+
+  // The margin around bounds when includeMargin is set: radius while radius <= shapeSkin,
+  // otherwise radius - shapeSkin.
+  [[nodiscard]] virtual float BoundsMargin() const;
+
+  ShapeType type;
+  float radius;
+
+ protected:
+  Shape(ShapeType shapeType, float shapeRadius) : type(shapeType), radius(shapeRadius) {}
+  Shape(const Shape&) = default;
+  Shape& operator=(const Shape&) = default;
+};
+
+}  // namespace planar
