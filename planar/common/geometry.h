@@ -54,22 +54,42 @@ struct Vec2 {
   }
 };
 
-[[nodiscard]] inline Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-[[nodiscard]] inline Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-[[nodiscard]] inline Vec2 operator-(Vec2 v) { return {-v.x, -v.y}; }
-[[nodiscard]] inline Vec2 operator*(float s, Vec2 v) { return {s * v.x, s * v.y}; }
-[[nodiscard]] inline Vec2 operator*(Vec2 v, float s) { return {v.x * s, v.y * s}; }
-[[nodiscard]] inline bool operator==(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
+[[nodiscard]] inline Vec2 operator+(Vec2 a, Vec2 b) {
+  return {a.x + b.x, a.y + b.y};
+}
+[[nodiscard]] inline Vec2 operator-(Vec2 a, Vec2 b) {
+  return {a.x - b.x, a.y - b.y};
+}
+[[nodiscard]] inline Vec2 operator-(Vec2 v) {
+  return {-v.x, -v.y};
+}
+[[nodiscard]] inline Vec2 operator*(float s, Vec2 v) {
+  return {s * v.x, s * v.y};
+}
+[[nodiscard]] inline Vec2 operator*(Vec2 v, float s) {
+  return {v.x * s, v.y * s};
+}
+[[nodiscard]] inline bool operator==(Vec2 a, Vec2 b) {
+  return a.x == b.x && a.y == b.y;
+}
 
 // a.x*b.x + a.y*b.y.
-[[nodiscard]] inline float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+[[nodiscard]] inline float Dot(Vec2 a, Vec2 b) {
+  return a.x * b.x + a.y * b.y;
+}
 // a.x*b.y - a.y*b.x: positive when b lies counter-clockwise of a.
-[[nodiscard]] inline float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+[[nodiscard]] inline float Cross(Vec2 a, Vec2 b) {
+  return a.x * b.y - a.y * b.x;
+}
 // (y, -x): a clockwise quarter turn. Edge normals are made with it, so counter-clockwise polygons
 // have outward normals.
-[[nodiscard]] inline Vec2 RightPerpendicular(Vec2 v) { return {v.y, -v.x}; }
+[[nodiscard]] inline Vec2 RightPerpendicular(Vec2 v) {
+  return {v.y, -v.x};
+}
 // (-y, x): a counter-clockwise quarter turn.
-[[nodiscard]] inline Vec2 LeftPerpendicular(Vec2 v) { return {-v.y, v.x}; }
+[[nodiscard]] inline Vec2 LeftPerpendicular(Vec2 v) {
+  return {-v.y, v.x};
+}
 
 // The point of the segment a-b nearest to p. A segment whose squared length is below kEpsilonSq
 // yields a exactly; otherwise the point is a + t*(b - a) with t clamped to [0, 1], so a point
@@ -110,7 +130,8 @@ struct Transform {
   // A world point in the local frame.
   [[nodiscard]] Vec2 ApplyInverse(Vec2 p) const {
     const Vec2 d = p - position;
-    return {rotation.cosine * d.x + rotation.sine * d.y, rotation.cosine * d.y - rotation.sine * d.x};
+    return {rotation.cosine * d.x + rotation.sine * d.y,
+            rotation.cosine * d.y - rotation.sine * d.x};
   }
 };
 
@@ -137,12 +158,12 @@ struct Aabb {
 
 // The motion of one body over one step.
 struct MotionSweep {
-  Vec2 localCenter;   // point in the body frame whose world position is interpolated
-  Vec2 startCenter;   // world position of localCenter at fraction 0
-  Vec2 endCenter;     // world position of localCenter at fraction 1
-  float startAngle;   // body angle at fraction 0, radians
-  float endAngle;     // body angle at fraction 1, radians
-  float carriedValue; // travels with the record; no operation of this library reads it
+  Vec2 localCenter;    // point in the body frame whose world position is interpolated
+  Vec2 startCenter;    // world position of localCenter at fraction 0
+  Vec2 endCenter;      // world position of localCenter at fraction 1
+  float startAngle;    // body angle at fraction 0, radians
+  float endAngle;      // body angle at fraction 1, radians
+  float carriedValue;  // travels with the record; no operation of this library reads it
 
   // The body frame at fraction beta of the step. beta is not clamped (values outside [0, 1]
   // extrapolate) and the angle is interpolated as a plain number, without wrapping.

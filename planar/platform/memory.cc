@@ -16,6 +16,8 @@ void* AllocateMemory(int32_t size) {
   return block;
 }
 
-void FreeMemory(void* block) { std::free(block); }
+void FreeMemory(void* block) {
+  std::free(block);
+}
 
 }  // namespace planar

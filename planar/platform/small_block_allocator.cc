@@ -66,7 +66,8 @@ void* SmallBlockAllocator::Allocate(int32_t size) {
     if (chunkCount_ == chunkCapacity_) {
       Chunk* old = chunks_;
       chunkCapacity_ *= 2;
-      chunks_ = static_cast<Chunk*>(AllocateMemory(chunkCapacity_ * static_cast<int32_t>(sizeof(Chunk))));
+      chunks_ =
+          static_cast<Chunk*>(AllocateMemory(chunkCapacity_ * static_cast<int32_t>(sizeof(Chunk))));
       std::memcpy(chunks_, old, chunkCount_ * sizeof(Chunk));
       FreeMemory(old);
     }

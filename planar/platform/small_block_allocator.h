@@ -10,7 +10,8 @@ namespace planar {
 class SmallBlockAllocator {
  public:
   SmallBlockAllocator();
-  // Releases every chunk at once; blocks still handed out become invalid.
+  // Releases every chunk at once; small blocks still handed out become invalid. Blocks above
+  // kMaxBlockSize are not tracked: give each back with Free before the allocator goes.
   ~SmallBlockAllocator();
   SmallBlockAllocator(const SmallBlockAllocator&) = delete;
   SmallBlockAllocator& operator=(const SmallBlockAllocator&) = delete;

@@ -20,7 +20,9 @@ Shape* CircleShape::Clone(SmallBlockAllocator* allocator) const {
 }
 
 // A circle is a single piece.
-int32_t CircleShape::ChildCount() const { return 1; }
+int32_t CircleShape::ChildCount() const {
+  return 1;
+}
 
 bool CircleShape::ContainsPoint(const Transform& transform, Vec2 point) const {
   const Vec2 worldCenter = transform.Apply(center);
@@ -46,8 +48,10 @@ bool CircleShape::RayCast(RayHit* hit, const RayInput& input, const Transform& t
   }
 
   // Parameter of the nearer crossing, scaled by rr. A start strictly inside gives a < 0: no hit.
+  // Written as !(a >= 0) so that a NaN crossing (NaN or overflowing input) is a miss, not a hit
+  // with a NaN fraction.
   const float a = -(c + std::sqrt(sigma));
-  if (a < 0.0f || a > input.maxFraction * rr) {
+  if (!(a >= 0.0f) || a > input.maxFraction * rr) {
     return false;
   }
 
