@@ -109,18 +109,18 @@ bool CapsuleShape::RayCast(RayHit* hit, const RayInput& input, const Transform& 
   const Vec2 e = w2 - w1;
   // |e| times the signed distance of `from` from the core's line, positive on the side that
   // RightPerpendicular(e) points to.
-  const float cr = e.x * (w1.y - from.y) - e.y * (w1.x - from.x);
+  const float scaledStartDistance = e.x * (w1.y - from.y) - e.y * (w1.x - from.x);
 
   // The flat side facing the start, tried only when the start lies farther than the radius from
   // the core's line. Compared in squares: no root unless the side is tried.
   const float radiusSq = radius * radius;
   const float coreLengthSq = e.x * e.x + e.y * e.y;
-  if (radiusSq * coreLengthSq < cr * cr) {
+  if (radiusSq * coreLengthSq < scaledStartDistance * scaledStartDistance) {
     const float scale = radius / std::sqrt(coreLengthSq);
     const Vec2 offset = {e.y * scale, -(e.x * scale)};
     // Ordered so that RightPerpendicular(b - a) points toward the start.
-    const Vec2 a = cr < 0.0f ? w2 - offset : w1 + offset;
-    const Vec2 b = cr < 0.0f ? w1 - offset : w2 + offset;
+    const Vec2 a = scaledStartDistance < 0.0f ? w2 - offset : w1 + offset;
+    const Vec2 b = scaledStartDistance < 0.0f ? w1 - offset : w2 + offset;
     if (RayVsSegmentOneSided(hit, input, a, b)) {
       return true;
     }
