@@ -18,7 +18,9 @@ Aabb Union(const Aabb& a, const Aabb& b) {
   return result;
 }
 
-int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
+int32_t Max(int32_t a, int32_t b) {
+  return a > b ? a : b;
+}
 
 bool HasNaN(const Aabb& box) {
   return std::isnan(box.lower.x) || std::isnan(box.lower.y) || std::isnan(box.upper.x) ||
@@ -27,7 +29,8 @@ bool HasNaN(const Aabb& box) {
 
 // The box a proxy stores for `box`. A NaN in a leaf would spread through the unions above it
 // (Enclose keeps the second value when unordered) and hide its neighbours from every query, so
-// such a box is stored as the empty box, which overlaps nothing and leaves every union unchanged.
+// such a box is stored as the empty box, which overlaps no finite box and leaves every union
+// unchanged.
 Aabb StoredBox(const Aabb& box) {
   if (!HasNaN(box)) {
     return box;
@@ -37,7 +40,9 @@ Aabb StoredBox(const Aabb& box) {
 }
 
 // Equal as floats, or both NaN.
-bool SameValue(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool SameValue(float a, float b) {
+  return a == b || (std::isnan(a) && std::isnan(b));
+}
 
 // Whether `box` is the union of the two children's boxes, in either order of Enclose (the order
 // decides the sign of a zero and which NaN survives, nothing else).
@@ -71,7 +76,9 @@ BoundsTree::BoundsTree() {
   insertCount = 0;
 }
 
-BoundsTree::~BoundsTree() { FreeMemory(nodes); }
+BoundsTree::~BoundsTree() {
+  FreeMemory(nodes);
+}
 
 int32_t BoundsTree::TakeNode() {
   if (freeHead == -1) {

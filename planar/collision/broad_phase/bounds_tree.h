@@ -14,8 +14,8 @@ namespace planar {
 
 // One node of the pool. A node is in the tree (leaf or internal) or on the free chain.
 struct BoundsTreeNode {
-  Aabb box;        // leaf: the caller's box; internal: union of the children's boxes
-  void* userData;  // leaf: the caller's payload, not owned; null for internal and fresh nodes
+  Aabb box;              // leaf: the caller's box; internal: union of the children's boxes
+  void* userData;        // leaf: the caller's payload, not owned; null for internal and fresh nodes
   int32_t parentOrNext;  // in the tree: parent (-1 at the root); free: next free node (-1 ends)
   int32_t child1;        // first child; -1 for a leaf
   int32_t child2;        // second child; -1 for a leaf
@@ -29,8 +29,9 @@ static_assert(offsetof(BoundsTreeNode, userData) == 16 && offsetof(BoundsTreeNod
 
 // True when the boxes overlap; touching boxes overlap. A box holding NaN overlaps nothing.
 [[nodiscard]] inline bool BoxesOverlap(const Aabb& a, const Aabb& b) {
-  return a.lower.x <= b.upper.x && b.lower.x <= a.upper.x && a.lower.y <= b.upper.y &&
-         b.lower.y <= a.upper.y;
+  // Bitwise & on purpose: four comparisons and no branch, since walks cannot predict the answer.
+  return (a.lower.x <= b.upper.x) & (b.lower.x <= a.upper.x) & (a.lower.y <= b.upper.y) &
+         (b.lower.y <= a.upper.y);
 }
 
 // True when `outer` contains `inner`, boundaries included. False when either holds NaN.
@@ -67,7 +68,8 @@ class BoundsTree {
 
   // Takes a node off the free chain, doubling the pool when the chain is empty (the grown part is
   // not cleared). The node has parentOrNext, child1 and child2 -1, height 0, null userData, and
-  // keeps whatever box it held. The pool may move: pointers into `nodes` become stale; indices stay.
+  // keeps whatever box it held. The pool may move: pointers into `nodes` become stale; indices
+  // stay.
   [[nodiscard]] int32_t TakeNode();
 
   // Performs at most one rotation at node `index`, whose children and grandchildren must have
@@ -82,7 +84,8 @@ class BoundsTree {
   void AttachLeaf(int32_t leaf);
 
   // Adds a proxy with `box` and the caller's `userData` (not owned) and returns its id. A box with
-  // a NaN component is stored as the empty box (lower +inf, upper -inf): it overlaps nothing.
+  // a NaN component is stored as the empty box (lower +inf, upper -inf), which overlaps no box
+  // but one reaching infinity on all four sides, and enlarges no union.
   [[nodiscard]] int32_t CreateProxy(const Aabb& box, void* userData);
 
   // Removes proxy `proxyId`; its leaf and the leaf's parent return to the free chain and the
@@ -135,13 +138,13 @@ class BoundsTree {
   // Height of the tree: 0 for one leaf, -1 when empty.
   [[nodiscard]] int32_t Height() const { return root == -1 ? -1 : nodes[root].height; }
 
-  int32_t root;            // top node, -1 when the tree is empty
-  BoundsTreeNode* nodes;   // the pool, owned; obtained from AllocateMemory
-  int32_t nodeCount;       // nodes in use (leaves and internal nodes)
-  int32_t nodeCapacity;    // nodes in the pool: 16, doubled at each growth
-  int32_t freeHead;        // first free node, -1 when none is free
-  int32_t reserved;        // 0; not used by the tree
-  int32_t insertCount;     // calls of AttachLeaf since construction
+  int32_t root;           // top node, -1 when the tree is empty
+  BoundsTreeNode* nodes;  // the pool, owned; obtained from AllocateMemory
+  int32_t nodeCount;      // nodes in use (leaves and internal nodes)
+  int32_t nodeCapacity;   // nodes in the pool: 16, doubled at each growth
+  int32_t freeHead;       // first free node, -1 when none is free
+  int32_t reserved;       // 0; not used by the tree
+  int32_t insertCount;    // calls of AttachLeaf since construction
 
  private:
   // True when `proxyId` names a leaf in the tree.
@@ -152,6 +155,18 @@ class BoundsTree {
   void FreeNode(int32_t index);
   // From `index` up to the root: rebalance, then refresh the height and box of each node.
   void RefreshAncestors(int32_t index);
+
+  // Asks the cache for the children of `node`, if it has any. Only a hint.
+  void PrefetchChildren(const BoundsTreeNode& node) const {
+#if defined(__GNUC__) || defined(__clang__)
+    if (!node.IsLeaf()) {
+      __builtin_prefetch(nodes + node.child1);
+      __builtin_prefetch(nodes + node.child2);
+    }
+#else
+    (void)node;
+#endif
+  }
 
   // Depth-first walk of the nodes whose boxes pass `overlaps(const Aabb&) -> bool`, calling
   // `visit(int32_t leaf) -> bool` on each such leaf until it answers false.
@@ -165,32 +180,44 @@ class BoundsTree {
 
 template <typename Overlaps, typename Visit>
 void BoundsTree::Walk(Overlaps& overlaps, Visit& visit) const {
-  if (root == -1) {
+  if (root == -1 || !overlaps(nodes[root].box)) {
     return;
   }
+  // Children are tested before they are pushed, so that the stack holds only nodes that passed
+  // and the pushes need no branch.
   int32_t stack[kWalkStackCapacity];
   int32_t count = 0;
   stack[count++] = root;
   while (count > 0) {
     const int32_t index = stack[--count];
     const BoundsTreeNode& node = nodes[index];
-    if (!overlaps(node.box)) {
-      continue;
-    }
     if (node.IsLeaf()) {
       if (!visit(index)) {
         return;
       }
       continue;
     }
-    if (count + 2 <= kWalkStackCapacity) {
-      stack[count++] = node.child2;
-      stack[count++] = node.child1;
+    if (count + 2 > kWalkStackCapacity) {
+      // The stack is full only in a tree far out of balance: finish this subtree without it.
+      if (!WalkSubtreeByParentLinks(index, overlaps, visit)) {
+        return;
+      }
       continue;
     }
-    // The stack is full only in a tree far out of balance: finish this subtree without it.
-    if (!WalkSubtreeByParentLinks(index, overlaps, visit)) {
-      return;
+    const int32_t child1 = node.child1;
+    const int32_t child2 = node.child2;
+    const bool enter2 = overlaps(nodes[child2].box);
+    const bool enter1 = overlaps(nodes[child1].box);
+    stack[count] = child2;
+    count += enter2 ? 1 : 0;
+    stack[count] = child1;
+    count += enter1 ? 1 : 0;
+    // Whatever passed will be opened, so fetch its children while the walk goes on.
+    if (enter1) {
+      PrefetchChildren(nodes[child1]);
+    }
+    if (enter2) {
+      PrefetchChildren(nodes[child2]);
     }
   }
 }
@@ -223,7 +250,8 @@ bool BoundsTree::WalkSubtreeByParentLinks(int32_t top, Overlaps& overlaps, Visit
 
 template <typename F>
 void BoundsTree::Query(const Aabb& box, F&& callback) const {
-  auto overlaps = [&box](const Aabb& nodeBox) { return BoxesOverlap(nodeBox, box); };
+  const Aabb queryBox = box;  // a copy the compiler may keep in registers
+  auto overlaps = [&queryBox](const Aabb& nodeBox) { return BoxesOverlap(nodeBox, queryBox); };
   auto visit = [&callback](int32_t proxyId) { return static_cast<bool>(callback(proxyId)); };
   Walk(overlaps, visit);
 }
@@ -257,6 +285,10 @@ void BoundsTree::RayCast(const RayInput& input, F&& callback) const {
     return separation <= 0.0f;
   };
   auto visit = [&](int32_t proxyId) {
+    // The leaf passed its test when it was pushed; the segment may have been clipped since.
+    if (!overlaps(nodes[proxyId].box)) {
+      return true;
+    }
     const RayInput clipped{input.from, input.to, maxFraction};
     const float answer = static_cast<float>(callback(clipped, proxyId));
     // Written so that NaN stops the walk.

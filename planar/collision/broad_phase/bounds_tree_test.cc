@@ -18,7 +18,9 @@ Aabb Box(float lowerX, float lowerY, float upperX, float upperY) {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-bool SameBits(const Aabb& a, const Aabb& b) { return std::memcmp(&a, &b, sizeof(Aabb)) == 0; }
+bool SameBits(const Aabb& a, const Aabb& b) {
+  return std::memcmp(&a, &b, sizeof(Aabb)) == 0;
+}
 
 Aabb Union(const Aabb& a, const Aabb& b) {
   Aabb result;
@@ -233,8 +235,8 @@ TEST(AttachLeafTest, SiblingSearchFollowsThePerimeterCosts) {
       // cost 32, cost1 = cost2 = 36: the search stops at the root.
       {"AboveStopsAtRoot", Box(0, 0, 1, 1), Box(1, 0, 2, 1), Box(0, 5, 2, 6), true},
       // cost 16, inheritance 0, cost1 = cost2 = 5.5: equal child costs lead to the second child.
-      {"EqualChildCostsGoToSecondChild", Box(0, 0, 1, 1), Box(2, 0, 3, 1),
-       Box(1.25f, 0, 1.75f, 1), false},
+      {"EqualChildCostsGoToSecondChild", Box(0, 0, 1, 1), Box(2, 0, 3, 1), Box(1.25f, 0, 1.75f, 1),
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,10 +288,10 @@ TEST(RebalanceTest, LeavesBalancedNodesAlone) {
 TEST(RebalanceTest, RaisesTheTallerChildAndMovesOneGrandchild) {
   struct Case {
     const char* name;
-    bool secondRises;         // the second child of a is the taller one
-    int32_t grandchild1;      // heights of the rising child's first and second children
+    bool secondRises;     // the second child of a is the taller one
+    int32_t grandchild1;  // heights of the rising child's first and second children
     int32_t grandchild2;
-    bool underParent;         // a hangs below another node instead of being the root
+    bool underParent;  // a hangs below another node instead of being the root
   };
   const Case cases[] = {
       {"SecondRisesKeepsTallerFirst", true, 1, 0, false},
@@ -438,8 +440,7 @@ TEST(BoundsTreeProxyTest, BoxWithNaNOverlapsNothingAndHidesNoNeighbour) {
   EXPECT_TRUE(QueryAll(tree, Box(nan, nan, nan, nan)).empty());
   EXPECT_TRUE(RayAll(tree, RayInput{{nan, 0.5f}, {30, 0.5f}, 1}).empty());
   // Infinite and empty boxes stay sound too.
-  const int32_t everywhere = tree.CreateProxy(Box(-kInf, -kInf, kInf, kInf),
-                                              nullptr);
+  const int32_t everywhere = tree.CreateProxy(Box(-kInf, -kInf, kInf, kInf), nullptr);
   EXPECT_EQ(tree.Validate(), 0);
   EXPECT_EQ(QueryAll(tree, Box(3.6f, 0.1f, 3.7f, 0.2f)), (std::vector<int32_t>{everywhere}));
 }
@@ -705,7 +706,8 @@ TEST(BoundsTreeRandomTest, InvariantsHoldAndWalksMatchBruteForce) {
     ASSERT_EQ(QueryAll(tree, query), expected) << "step " << step;
 
     std::uniform_real_distribution<float> place(-10, 110);
-    const RayInput ray{{place(random), place(random)}, {place(random), place(random)},
+    const RayInput ray{{place(random), place(random)},
+                       {place(random), place(random)},
                        std::uniform_real_distribution<float>(0, 1)(random)};
     const std::vector<int32_t> crossed = RayAll(tree, ray);
     ASSERT_TRUE(std::adjacent_find(crossed.begin(), crossed.end()) == crossed.end());

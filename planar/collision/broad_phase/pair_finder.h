@@ -67,15 +67,15 @@ class PairFinder {
   template <typename F>
   void UpdatePairs(F&& callback);
 
-  BoundsTree tree;        // the proxies, constructed first and destroyed last
-  int32_t proxyCount;     // live proxies: CreateProxy adds one, DestroyProxy takes one away
-  int32_t* moves;         // ids marked moved since the last UpdatePairs, in call order
-  int32_t moveCapacity;   // entries in `moves`
-  int32_t moveCount;      // entries of `moves` in use
-  ProxyPair* pairs;       // pairs recorded by CollectPair, in call order
-  int32_t pairCapacity;   // entries in `pairs`
-  int32_t pairCount;      // entries of `pairs` in use
-  int32_t queryProxyId;   // the proxy whose query is under way
+  BoundsTree tree;       // the proxies, constructed first and destroyed last
+  int32_t proxyCount;    // live proxies: CreateProxy adds one, DestroyProxy takes one away
+  int32_t* moves;        // ids marked moved since the last UpdatePairs, in call order
+  int32_t moveCapacity;  // entries in `moves`
+  int32_t moveCount;     // entries of `moves` in use
+  ProxyPair* pairs;      // pairs recorded by CollectPair, in call order
+  int32_t pairCapacity;  // entries in `pairs`
+  int32_t pairCount;     // entries of `pairs` in use
+  int32_t queryProxyId;  // the proxy whose query is under way
 
  private:
   // Sorts the moved ids in place so that consecutive queries visit neighbouring parts of the tree.
@@ -91,9 +91,8 @@ void PairFinder::UpdatePairs(F&& callback) {
     if (queryProxyId == -1) {
       continue;
     }
-    tree.Query(tree.nodes[queryProxyId].box, [this](int32_t proxyId) {
-      return CollectPair(proxyId);
-    });
+    tree.Query(tree.nodes[queryProxyId].box,
+               [this](int32_t proxyId) { return CollectPair(proxyId); });
   }
 
   std::sort(pairs, pairs + pairCount, [](const ProxyPair& p, const ProxyPair& q) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <utility>
 #include <vector>
@@ -200,9 +201,12 @@ TEST(PairFinderRandomTest, UpdatePairsMatchesBruteForce) {
   std::vector<bool> live(Scene::kSlots, false);
   std::vector<bool> moved(Scene::kSlots, false);
   std::vector<Aabb> stored(Scene::kSlots);
+  constexpr int32_t kUsedSlots = 400;
   for (int32_t round = 0; round < 60; ++round) {
-    for (int32_t op = 0; op < 40; ++op) {
-      const int32_t slot = static_cast<int32_t>(random() % 400);
+    // Every tenth round is busy enough to take the path that sorts the moves by place.
+    const int32_t operations = round % 10 == 0 ? 2 * kUsedSlots : 40;
+    for (int32_t op = 0; op < operations; ++op) {
+      const int32_t slot = static_cast<int32_t>(random() % kUsedSlots);
       const uint32_t choice = random() % 10;
       if (!live[slot]) {
         stored[slot] = randomBox();
@@ -228,20 +232,52 @@ TEST(PairFinderRandomTest, UpdatePairsMatchesBruteForce) {
     }
 
     std::vector<std::pair<int32_t, int32_t>> expected;
-    for (int32_t i = 0; i < Scene::kSlots; ++i) {
-      for (int32_t j = i + 1; j < Scene::kSlots; ++j) {
+    for (int32_t i = 0; i < kUsedSlots; ++i) {
+      for (int32_t j = i + 1; j < kUsedSlots; ++j) {
         if (live[i] && live[j] && (moved[i] || moved[j]) && Overlap(stored[i], stored[j])) {
           expected.emplace_back(i, j);
         }
       }
     }
+    const int32_t movesBefore = scene.finder.moveCount;
     std::vector<std::pair<int32_t, int32_t>> reported = scene.Update();
     std::sort(reported.begin(), reported.end());
-    ASSERT_EQ(reported, expected) << "round " << round;
+    ASSERT_EQ(reported, expected) << "round " << round << ", " << movesBefore << " moves";
     ASSERT_EQ(scene.finder.tree.Validate(), 0);
     ASSERT_EQ(scene.finder.proxyCount, std::count(live.begin(), live.end(), true));
     std::fill(moved.begin(), moved.end(), false);
   }
+}
+
+TEST(PairFinderTest, ManyMovesWithDegenerateBoxesMatchBruteForce) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const float nan = std::nanf("");
+  Scene scene;
+  std::vector<Aabb> boxes;
+  for (int32_t i = 0; i < 300; ++i) {
+    const float x = static_cast<float>(i % 20) * 1.5f;
+    const float y = static_cast<float>(i / 20) * 1.5f;
+    boxes.push_back(i % 7 == 0 ? Box(x, y, x, y) : Box(x, y, x + 2, y + 2));  // some points
+  }
+  boxes.push_back(Box(-kInf, -kInf, kInf, kInf));  // overlaps everything
+  boxes.push_back(Box(nan, 0, 1, 1));
+  for (int32_t slot = 0; slot < static_cast<int32_t>(boxes.size()); ++slot) {
+    scene.Create(slot, boxes[slot]);
+  }
+  // The NaN box is stored as the empty box, which only the infinite box reaches.
+  boxes.back() = Box(kInf, kInf, -kInf, -kInf);
+  std::vector<std::pair<int32_t, int32_t>> expected;
+  for (int32_t i = 0; i < static_cast<int32_t>(boxes.size()); ++i) {
+    for (int32_t j = i + 1; j < static_cast<int32_t>(boxes.size()); ++j) {
+      if (Overlap(boxes[i], boxes[j])) {
+        expected.emplace_back(i, j);
+      }
+    }
+  }
+  std::vector<std::pair<int32_t, int32_t>> reported = scene.Update();
+  std::sort(reported.begin(), reported.end());
+  EXPECT_EQ(reported, expected);
+  EXPECT_EQ(scene.finder.tree.Validate(), 0);
 }
 
 // Once the pool and buffers have grown to fit a step, stepping allocates nothing.
@@ -274,9 +310,8 @@ TEST(PairFinderAllocationTest, SteadyStepsAllocateNothing) {
     step();
     int32_t found = 0;
     finder.tree.Query(Aabb{{0, 0}, {40, 40}}, [&](int32_t) { return ++found > 0; });
-    finder.tree.RayCast(RayInput{{0, 0}, {40, 40}, 1}, [&](const RayInput& in, int32_t) {
-      return in.maxFraction;
-    });
+    finder.tree.RayCast(RayInput{{0, 0}, {40, 40}, 1},
+                        [&](const RayInput& in, int32_t) { return in.maxFraction; });
   }
   EXPECT_EQ(AllocationCount(), before);
   EXPECT_LE(finder.tree.nodeCount, 2 * 200 - 1);
