@@ -231,6 +231,9 @@ void BoundsTree::AttachLeaf(int32_t leaf) {
     };
     const float cost1 = descentCost(node.child1);
     const float cost2 = descentCost(node.child2);
+    // The descent goes on into one of the two children: fetch both one level ahead.
+    PrefetchChildren(nodes[node.child1]);
+    PrefetchChildren(nodes[node.child2]);
 
     if (cost < cost1 && cost < cost2) {
       break;

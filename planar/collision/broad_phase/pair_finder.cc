@@ -13,7 +13,7 @@ constexpr int32_t kInitialBufferCapacity = 16;
 
 // Below this many moved proxies the nodes their queries touch stay in cache whatever the order,
 // and sorting them by place would cost more than it saves.
-constexpr int32_t kPlaceSortThreshold = 256;
+constexpr int32_t kPlaceSortThreshold = 4096;
 
 // Grid cells per side of the tree's box for the sort key: 16 bits per axis.
 constexpr float kCellsPerSide = 65535.0f;

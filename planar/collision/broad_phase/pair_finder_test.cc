@@ -203,8 +203,9 @@ TEST(PairFinderRandomTest, UpdatePairsMatchesBruteForce) {
   std::vector<Aabb> stored(Scene::kSlots);
   constexpr int32_t kUsedSlots = 400;
   for (int32_t round = 0; round < 60; ++round) {
-    // Every tenth round is busy enough to take the path that sorts the moves by place.
-    const int32_t operations = round % 10 == 0 ? 2 * kUsedSlots : 40;
+    // Every tenth round moves so many proxies (some several times) that UpdatePairs sorts the
+    // moves by place before querying.
+    const int32_t operations = round % 10 == 0 ? 8000 : 40;
     for (int32_t op = 0; op < operations; ++op) {
       const int32_t slot = static_cast<int32_t>(random() % kUsedSlots);
       const uint32_t choice = random() % 10;
@@ -249,35 +250,44 @@ TEST(PairFinderRandomTest, UpdatePairsMatchesBruteForce) {
   }
 }
 
+// Enough proxies that UpdatePairs sorts their moves by place, some of them degenerate.
 TEST(PairFinderTest, ManyMovesWithDegenerateBoxesMatchBruteForce) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   const float nan = std::nanf("");
-  Scene scene;
+  constexpr int32_t kSide = 70;
+  PairFinder finder;
   std::vector<Aabb> boxes;
-  for (int32_t i = 0; i < 300; ++i) {
-    const float x = static_cast<float>(i % 20) * 1.5f;
-    const float y = static_cast<float>(i / 20) * 1.5f;
+  for (int32_t i = 0; i < kSide * kSide; ++i) {
+    const float x = static_cast<float>(i % kSide) * 1.5f;
+    const float y = static_cast<float>(i / kSide) * 1.5f;
     boxes.push_back(i % 7 == 0 ? Box(x, y, x, y) : Box(x, y, x + 2, y + 2));  // some points
   }
-  boxes.push_back(Box(-kInf, -kInf, kInf, kInf));  // overlaps everything
+  boxes.push_back(Box(-kInf, -kInf, kInf, kInf));
   boxes.push_back(Box(nan, 0, 1, 1));
-  for (int32_t slot = 0; slot < static_cast<int32_t>(boxes.size()); ++slot) {
-    scene.Create(slot, boxes[slot]);
+  std::vector<int32_t> ids;
+  for (int32_t i = 0; i < static_cast<int32_t>(boxes.size()); ++i) {
+    ids.push_back(finder.CreateProxy(boxes[i], &boxes[i]));
   }
   // The NaN box is stored as the empty box, which only the infinite box reaches.
   boxes.back() = Box(kInf, kInf, -kInf, -kInf);
-  std::vector<std::pair<int32_t, int32_t>> expected;
-  for (int32_t i = 0; i < static_cast<int32_t>(boxes.size()); ++i) {
-    for (int32_t j = i + 1; j < static_cast<int32_t>(boxes.size()); ++j) {
+  std::vector<std::pair<const Aabb*, const Aabb*>> expected;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
       if (Overlap(boxes[i], boxes[j])) {
-        expected.emplace_back(i, j);
+        const bool inOrder = ids[i] < ids[j];
+        expected.emplace_back(inOrder ? &boxes[i] : &boxes[j], inOrder ? &boxes[j] : &boxes[i]);
       }
     }
   }
-  std::vector<std::pair<int32_t, int32_t>> reported = scene.Update();
+  std::vector<std::pair<const Aabb*, const Aabb*>> reported;
+  finder.UpdatePairs([&](void* a, void* b) {
+    reported.emplace_back(static_cast<const Aabb*>(a), static_cast<const Aabb*>(b));
+  });
+  std::sort(expected.begin(), expected.end());
   std::sort(reported.begin(), reported.end());
-  EXPECT_EQ(reported, expected);
-  EXPECT_EQ(scene.finder.tree.Validate(), 0);
+  EXPECT_EQ(reported.size(), expected.size());
+  EXPECT_TRUE(reported == expected);
+  EXPECT_EQ(finder.tree.Validate(), 0);
 }
 
 // Once the pool and buffers have grown to fit a step, stepping allocates nothing.
