@@ -12,3 +12,5 @@
 #include "planar/collision/shapes/polyline_shape.h"
 #include "planar/collision/shapes/polygon_shape.h"
 #include "planar/collision/shapes/ray_segment.h"
+#include "planar/collision/broad_phase/bounds_tree.h"
+#include "planar/collision/broad_phase/pair_finder.h"

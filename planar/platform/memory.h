@@ -11,6 +11,10 @@ namespace planar {
 // stderr and aborts the process.
 [[nodiscard]] void* AllocateMemory(int32_t size);
 
+// Calls of AllocateMemory made so far by the calling thread. Tests read it before and after an
+// operation to prove that the operation allocated nothing.
+[[nodiscard]] int64_t AllocationCount();
+
 // Releases a block from AllocateMemory, each block once. Null is accepted and does nothing.
 void FreeMemory(void* block);
 

@@ -1,0 +1,307 @@
+// BoundsTree: the broad phase's dynamic tree of axis-aligned boxes. Leaves hold a caller's box and
+// user pointer, internal nodes the union of their two children; the tree lives in one pooled node
+// array, balances itself by rotations, and answers box queries and ray casts without allocating.
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+
+#include "planar/collision/shapes/shape.h"
+#include "planar/common/geometry.h"
+
+namespace planar {
+
+// One node of the pool. A node is in the tree (leaf or internal) or on the free chain.
+struct BoundsTreeNode {
+  Aabb box;              // leaf: the caller's box; internal: union of the children's boxes
+  void* userData;        // leaf: the caller's payload, not owned; null for internal and fresh nodes
+  int32_t parentOrNext;  // in the tree: parent (-1 at the root); free: next free node (-1 ends)
+  int32_t child1;        // first child; -1 for a leaf
+  int32_t child2;        // second child; -1 for a leaf
+  int32_t height;        // leaf 0; internal 1 + the larger child height; -1 when free
+
+  [[nodiscard]] bool IsLeaf() const { return child1 == -1; }
+};
+// Four nodes fit in 160 bytes: the pool stays dense for the cache-bound walks.
+static_assert(sizeof(BoundsTreeNode) == 40);
+static_assert(offsetof(BoundsTreeNode, userData) == 16 && offsetof(BoundsTreeNode, height) == 36);
+
+// True when the boxes overlap; touching boxes overlap. A box holding NaN overlaps nothing.
+[[nodiscard]] inline bool BoxesOverlap(const Aabb& a, const Aabb& b) {
+  // Bitwise & on purpose: four comparisons and no branch, since walks cannot predict the answer.
+  return (a.lower.x <= b.upper.x) & (b.lower.x <= a.upper.x) & (a.lower.y <= b.upper.y) &
+         (b.lower.y <= a.upper.y);
+}
+
+// True when `outer` contains `inner`, boundaries included. False when either holds NaN.
+[[nodiscard]] inline bool BoxContains(const Aabb& outer, const Aabb& inner) {
+  return outer.lower.x <= inner.lower.x && outer.lower.y <= inner.lower.y &&
+         inner.upper.x <= outer.upper.x && inner.upper.y <= outer.upper.y;
+}
+
+// A tree of proxies. Proxy ids are the indices of their leaf nodes; an id stays valid, and keeps
+// naming the same proxy, from CreateProxy until DestroyProxy, whatever the tree does meanwhile.
+//
+// Between operations the tree keeps five invariants (Validate checks them):
+//   1. every internal node has two valid children; a leaf has -1 in both child fields;
+//   2. every node in the tree names its parent in parentOrNext and the parent names it as a child;
+//      the root has -1 there and `root` names it;
+//   3. height is 0 for a leaf and 1 + the larger child height for an internal node;
+//   4. the box of an internal node is the union of its children's boxes;
+//   5. free nodes form one chain from freeHead through parentOrNext to -1, each of height -1.
+//
+// Not thread-safe for writers: readers (Query, RayCast) may run on several threads at once while
+// nobody changes the tree.
+class BoundsTree {
+ public:
+  // Entries of the fixed stack of a walk (Query, RayCast). A walk needs at most height + 1 of
+  // them; deeper subtrees are walked through the parent links instead, so no tree overflows it.
+  static constexpr int32_t kWalkStackCapacity = 64;
+
+  // An empty tree with a pool of 16 free nodes, cleared to zero and chained 0 -> 1 -> ... -> 15.
+  BoundsTree();
+  // Releases the node pool; user pointers are the caller's and are not touched.
+  ~BoundsTree();
+  BoundsTree(const BoundsTree&) = delete;
+  BoundsTree& operator=(const BoundsTree&) = delete;
+
+  // Takes a node off the free chain, doubling the pool when the chain is empty (the grown part is
+  // not cleared). The node has parentOrNext, child1 and child2 -1, height 0, null userData, and
+  // keeps whatever box it held. The pool may move: pointers into `nodes` become stale; indices
+  // stay.
+  [[nodiscard]] int32_t TakeNode();
+
+  // Performs at most one rotation at node `index`, whose children and grandchildren must have
+  // current heights and boxes, when its children's heights differ by more than 1. Returns the node
+  // now standing at that place. Only the two rotated nodes get new boxes and heights; ancestors are
+  // left to the caller.
+  int32_t Rebalance(int32_t index);
+
+  // Hangs the taken node `leaf`, whose box is set, into the tree: finds its sibling by the
+  // perimeter-cost descent, links a new parent above the sibling, and refreshes and rebalances the
+  // ancestors. Reads only the box of `leaf`. Counts the call in insertCount.
+  void AttachLeaf(int32_t leaf);
+
+  // Adds a proxy with `box` and the caller's `userData` (not owned) and returns its id. A box with
+  // a NaN component is stored as the empty box (lower +inf, upper -inf), which overlaps no box
+  // but one reaching infinity on all four sides, and enlarges no union.
+  [[nodiscard]] int32_t CreateProxy(const Aabb& box, void* userData);
+
+  // Removes proxy `proxyId`; its leaf and the leaf's parent return to the free chain and the
+  // sibling takes the parent's place. `proxyId` must be a live proxy (asserted in debug builds).
+  void DestroyProxy(int32_t proxyId);
+
+  // Gives proxy `proxyId` the box `box`. While the stored box contains `box` nothing changes and
+  // false is returned; otherwise the leaf is re-inserted with `box` (NaN stored as in CreateProxy)
+  // and true is returned. `proxyId` must be a live proxy (asserted in debug builds).
+  bool MoveProxy(int32_t proxyId, const Aabb& box);
+
+  // Calls `callback(int32_t proxyId) -> bool` once for every proxy whose stored box overlaps `box`
+  // (touching counts), in no particular order; a callback returning false ends the walk. The
+  // callback must not change the tree. Allocates nothing.
+  //
+  //   int32_t hits = 0;
+  //   tree.Query(Aabb{{0, 0}, {4, 4}}, [&](int32_t id) {
+  //     hits += 1;
+  //     return true;  // false would stop here
+  //   });
+  template <typename F>
+  void Query(const Aabb& box, F&& callback) const;
+
+  // Casts the world segment from input.from to input.from + input.maxFraction*(input.to -
+  // input.from), maxFraction >= 0, through the tree. Calls `callback(const RayInput& input, int32_t
+  // proxyId) -> float` for every proxy whose box the current segment crosses or touches, in no
+  // particular order; the RayInput passed holds the caller's from and to with the current
+  // maxFraction. The callback answers the maxFraction for the rest of the walk: 0 (or any value
+  // not above 0, NaN included) ends it, a value below the current one clips the segment and prunes
+  // the walk, and the value it was given goes on unchanged. A larger value is ignored: the segment
+  // never grows beyond what the caller asked for. The callback must not change the tree.
+  //
+  //   float nearest = 1.0f;  // closest hit, as a fraction of the ray
+  //   tree.RayCast(RayInput{{0, 0}, {10, 0}, 1.0f}, [&](const RayInput& in, int32_t id) {
+  //     RayHit hit;
+  //     if (!shapes[id]->RayCast(&hit, in, transforms[id], 0)) {
+  //       return in.maxFraction;  // missed this proxy: go on unchanged
+  //     }
+  //     nearest = hit.fraction;
+  //     return hit.fraction;  // only nearer proxies matter from here on
+  //   });
+  template <typename F>
+  void RayCast(const RayInput& input, F&& callback) const;
+
+  // 0 when the five invariants above hold and nodeCount matches the nodes in the tree, otherwise
+  // the number (1 to 5) of the first broken invariant found (a wrong nodeCount counts as 5).
+  // Allocates nothing; linear in nodeCapacity. For tests and debugging.
+  [[nodiscard]] int32_t Validate() const;
+
+  // Height of the tree: 0 for one leaf, -1 when empty.
+  [[nodiscard]] int32_t Height() const { return root == -1 ? -1 : nodes[root].height; }
+
+  int32_t root;           // top node, -1 when the tree is empty
+  BoundsTreeNode* nodes;  // the pool, owned; obtained from AllocateMemory
+  int32_t nodeCount;      // nodes in use (leaves and internal nodes)
+  int32_t nodeCapacity;   // nodes in the pool: 16, doubled at each growth
+  int32_t freeHead;       // first free node, -1 when none is free
+  int32_t reserved;       // 0; not used by the tree
+  int32_t insertCount;    // calls of AttachLeaf since construction
+
+ private:
+  // True when `proxyId` names a leaf in the tree.
+  [[nodiscard]] bool IsLiveProxy(int32_t proxyId) const;
+  // Takes `leaf` out of the tree; its parent goes back to the free chain.
+  void DetachLeaf(int32_t leaf);
+  // Puts node `index` back on the free chain.
+  void FreeNode(int32_t index);
+  // From `index` up to the root: rebalance, then refresh the height and box of each node.
+  void RefreshAncestors(int32_t index);
+
+  // Asks the cache for the children of `node`, if it has any. Only a hint.
+  void PrefetchChildren(const BoundsTreeNode& node) const {
+#if defined(__GNUC__) || defined(__clang__)
+    if (!node.IsLeaf()) {
+      __builtin_prefetch(nodes + node.child1);
+      __builtin_prefetch(nodes + node.child2);
+    }
+#else
+    (void)node;
+#endif
+  }
+
+  // Depth-first walk of the nodes whose boxes pass `overlaps(const Aabb&) -> bool`, calling
+  // `visit(int32_t leaf) -> bool` on each such leaf until it answers false.
+  template <typename Overlaps, typename Visit>
+  void Walk(Overlaps& overlaps, Visit& visit) const;
+  // The same walk restricted to the subtree under `top`, steered by the parent links instead of
+  // a stack. Returns false when `visit` ended the walk.
+  template <typename Overlaps, typename Visit>
+  bool WalkSubtreeByParentLinks(int32_t top, Overlaps& overlaps, Visit& visit) const;
+};
+
+template <typename Overlaps, typename Visit>
+void BoundsTree::Walk(Overlaps& overlaps, Visit& visit) const {
+  if (root == -1 || !overlaps(nodes[root].box)) {
+    return;
+  }
+  // Children are tested before they are pushed, so that the stack holds only nodes that passed
+  // and the pushes need no branch.
+  int32_t stack[kWalkStackCapacity];
+  int32_t count = 0;
+  stack[count++] = root;
+  while (count > 0) {
+    const int32_t index = stack[--count];
+    const BoundsTreeNode& node = nodes[index];
+    if (node.IsLeaf()) {
+      if (!visit(index)) {
+        return;
+      }
+      continue;
+    }
+    if (count + 2 > kWalkStackCapacity) {
+      // The stack is full only in a tree far out of balance: finish this subtree without it.
+      if (!WalkSubtreeByParentLinks(index, overlaps, visit)) {
+        return;
+      }
+      continue;
+    }
+    const int32_t child1 = node.child1;
+    const int32_t child2 = node.child2;
+    const bool enter2 = overlaps(nodes[child2].box);
+    const bool enter1 = overlaps(nodes[child1].box);
+    stack[count] = child2;
+    count += enter2 ? 1 : 0;
+    stack[count] = child1;
+    count += enter1 ? 1 : 0;
+    // Whatever passed will be opened, so fetch its children while the walk goes on.
+    if (enter1) {
+      PrefetchChildren(nodes[child1]);
+    }
+    if (enter2) {
+      PrefetchChildren(nodes[child2]);
+    }
+  }
+}
+
+template <typename Overlaps, typename Visit>
+bool BoundsTree::WalkSubtreeByParentLinks(int32_t top, Overlaps& overlaps, Visit& visit) const {
+  int32_t index = top;
+  for (;;) {
+    const BoundsTreeNode& node = nodes[index];
+    if (overlaps(node.box)) {
+      if (!node.IsLeaf()) {
+        index = node.child1;
+        continue;
+      }
+      if (!visit(index)) {
+        return false;
+      }
+    }
+    // The subtree of `index` is done: climb past every node that was a second child, then cross
+    // over to the second child of the first ancestor entered through its first child.
+    while (index != top && nodes[nodes[index].parentOrNext].child2 == index) {
+      index = nodes[index].parentOrNext;
+    }
+    if (index == top) {
+      return true;
+    }
+    index = nodes[nodes[index].parentOrNext].child2;
+  }
+}
+
+template <typename F>
+void BoundsTree::Query(const Aabb& box, F&& callback) const {
+  const Aabb queryBox = box;  // a copy the compiler may keep in registers
+  auto overlaps = [&queryBox](const Aabb& nodeBox) { return BoxesOverlap(nodeBox, queryBox); };
+  auto visit = [&callback](int32_t proxyId) { return static_cast<bool>(callback(proxyId)); };
+  Walk(overlaps, visit);
+}
+
+template <typename F>
+void BoundsTree::RayCast(const RayInput& input, F&& callback) const {
+  const Vec2 from = input.from;
+  const Vec2 delta = input.to - input.from;
+  // A normal of the segment (not unit: only the sign of the separation below matters).
+  const Vec2 normal = LeftPerpendicular(delta);
+  const Vec2 absNormal = {std::fabs(normal.x), std::fabs(normal.y)};
+  float maxFraction = input.maxFraction;
+
+  Aabb segmentBox;
+  auto fitSegmentBox = [&] {
+    const Vec2 end = from + maxFraction * delta;
+    segmentBox.lower = {from.x < end.x ? from.x : end.x, from.y < end.y ? from.y : end.y};
+    segmentBox.upper = {from.x < end.x ? end.x : from.x, from.y < end.y ? end.y : from.y};
+  };
+  fitSegmentBox();
+
+  // The segment crosses a box when their boxes overlap and the box's corners do not all lie
+  // strictly on one side of the segment's line. NaN anywhere makes it a miss.
+  auto overlaps = [&](const Aabb& box) {
+    if (!BoxesOverlap(box, segmentBox)) {
+      return false;
+    }
+    const Vec2 center = 0.5f * (box.lower + box.upper);
+    const Vec2 halfExtent = 0.5f * (box.upper - box.lower);
+    const float separation = std::fabs(Dot(normal, from - center)) - Dot(absNormal, halfExtent);
+    return separation <= 0.0f;
+  };
+  auto visit = [&](int32_t proxyId) {
+    // The leaf passed its test when it was pushed; the segment may have been clipped since.
+    if (!overlaps(nodes[proxyId].box)) {
+      return true;
+    }
+    const RayInput clipped{input.from, input.to, maxFraction};
+    const float answer = static_cast<float>(callback(clipped, proxyId));
+    // Written so that NaN stops the walk.
+    if (!(answer > 0.0f)) {
+      return false;
+    }
+    if (answer < maxFraction) {
+      maxFraction = answer;
+      fitSegmentBox();
+    }
+    return true;
+  };
+  Walk(overlaps, visit);
+}
+
+}  // namespace planar

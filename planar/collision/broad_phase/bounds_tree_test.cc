@@ -1,0 +1,741 @@
+#include "planar/collision/broad_phase/bounds_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace planar {
+namespace {
+
+Aabb Box(float lowerX, float lowerY, float upperX, float upperY) {
+  return Aabb{{lowerX, lowerY}, {upperX, upperY}};
+}
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+bool SameBits(const Aabb& a, const Aabb& b) {
+  return std::memcmp(&a, &b, sizeof(Aabb)) == 0;
+}
+
+Aabb Union(const Aabb& a, const Aabb& b) {
+  Aabb result;
+  result.Enclose(a, b);
+  return result;
+}
+
+// Inclusive overlap, written independently of the tree's own test.
+bool Overlap(const Aabb& a, const Aabb& b) {
+  return !(a.upper.x < b.lower.x || b.upper.x < a.lower.x || a.upper.y < b.lower.y ||
+           b.upper.y < a.lower.y);
+}
+
+// Whether the segment from p to p + t*d, 0 <= t <= tMax, meets `box` grown by `grow` on every
+// side (a negative `grow` shrinks it). Slab test in double precision.
+bool SegmentMeetsBox(Vec2 from, Vec2 to, double tMax, const Aabb& box, double grow) {
+  const double p[2] = {from.x, from.y};
+  const double d[2] = {static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y};
+  const double lower[2] = {box.lower.x - grow, box.lower.y - grow};
+  const double upper[2] = {box.upper.x + grow, box.upper.y + grow};
+  double tEnter = 0.0;
+  double tExit = tMax;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (lower[axis] > upper[axis]) {
+      return false;
+    }
+    if (d[axis] == 0.0) {
+      if (p[axis] < lower[axis] || p[axis] > upper[axis]) {
+        return false;
+      }
+      continue;
+    }
+    double t1 = (lower[axis] - p[axis]) / d[axis];
+    double t2 = (upper[axis] - p[axis]) / d[axis];
+    if (t1 > t2) {
+      std::swap(t1, t2);
+    }
+    tEnter = std::max(tEnter, t1);
+    tExit = std::min(tExit, t2);
+  }
+  return tEnter <= tExit;
+}
+
+// Leaves reported by a full query, sorted.
+std::vector<int32_t> QueryAll(const BoundsTree& tree, const Aabb& box) {
+  std::vector<int32_t> found;
+  tree.Query(box, [&](int32_t id) {
+    found.push_back(id);
+    return true;
+  });
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Leaves reported by a ray cast that never clips, sorted.
+std::vector<int32_t> RayAll(const BoundsTree& tree, const RayInput& input) {
+  std::vector<int32_t> found;
+  tree.RayCast(input, [&](const RayInput& in, int32_t id) {
+    found.push_back(id);
+    return in.maxFraction;
+  });
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+TEST(BoundsTreeTest, NewTreeHasSixteenClearedFreeNodesInOneChain) {
+  BoundsTree tree;
+  EXPECT_EQ(tree.root, -1);
+  EXPECT_EQ(tree.nodeCapacity, 16);
+  EXPECT_EQ(tree.nodeCount, 0);
+  EXPECT_EQ(tree.freeHead, 0);
+  EXPECT_EQ(tree.reserved, 0);
+  EXPECT_EQ(tree.insertCount, 0);
+  EXPECT_EQ(tree.Height(), -1);
+  for (int32_t i = 0; i < 16; ++i) {
+    SCOPED_TRACE(i);
+    const BoundsTreeNode& node = tree.nodes[i];
+    EXPECT_EQ(node.parentOrNext, i < 15 ? i + 1 : -1);
+    EXPECT_EQ(node.height, -1);
+    EXPECT_TRUE(SameBits(node.box, Box(0, 0, 0, 0)));
+    EXPECT_EQ(node.userData, nullptr);
+    EXPECT_EQ(node.child1, 0);
+    EXPECT_EQ(node.child2, 0);
+  }
+  EXPECT_EQ(tree.Validate(), 0);
+}
+
+TEST(BoundsTreeTest, TakeNodeHandsOutTheChainInOrderThenDoublesThePool) {
+  BoundsTree tree;
+  for (int32_t i = 0; i < 16; ++i) {
+    EXPECT_EQ(tree.TakeNode(), i);
+  }
+  EXPECT_EQ(tree.freeHead, -1);
+  EXPECT_EQ(tree.nodeCount, 16);
+  // Mark the taken nodes so the copy into the grown pool can be checked byte for byte.
+  for (int32_t i = 0; i < 16; ++i) {
+    tree.nodes[i].box = Box(float(i), 1, 2, 3);
+    tree.nodes[i].child1 = 100 + i;
+  }
+  BoundsTreeNode before[16];
+  std::memcpy(static_cast<void*>(before), tree.nodes, sizeof(before));
+
+  EXPECT_EQ(tree.TakeNode(), 16);
+  EXPECT_EQ(tree.nodeCapacity, 32);
+  EXPECT_EQ(tree.nodeCount, 17);
+  EXPECT_EQ(tree.freeHead, 17);
+  EXPECT_EQ(std::memcmp(before, tree.nodes, sizeof(before)), 0);
+  for (int32_t i = 17; i < 32; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(tree.nodes[i].parentOrNext, i < 31 ? i + 1 : -1);
+    EXPECT_EQ(tree.nodes[i].height, -1);
+  }
+}
+
+TEST(BoundsTreeTest, TakenNodeIsResetButKeepsItsBox) {
+  BoundsTree tree;
+  const Aabb sentinel = Box(-7, -8, 9, 10);
+  tree.nodes[0].box = sentinel;
+  tree.nodes[0].userData = &tree;
+  const int32_t index = tree.TakeNode();
+  ASSERT_EQ(index, 0);
+  const BoundsTreeNode& node = tree.nodes[index];
+  EXPECT_EQ(node.parentOrNext, -1);
+  EXPECT_EQ(node.child1, -1);
+  EXPECT_EQ(node.child2, -1);
+  EXPECT_EQ(node.height, 0);
+  EXPECT_EQ(node.userData, nullptr);
+  EXPECT_TRUE(SameBits(node.box, sentinel));
+  EXPECT_EQ(tree.freeHead, 1);
+}
+
+// Builds trees node by node, bypassing insertion, to set up exact shapes.
+struct HandBuilt {
+  int32_t Leaf(const Aabb& box) {
+    const int32_t index = tree.TakeNode();
+    tree.nodes[index].box = box;
+    return index;
+  }
+  // A new internal node over two existing nodes, with current box and height.
+  int32_t Join(int32_t child1, int32_t child2) {
+    const int32_t index = tree.TakeNode();
+    BoundsTreeNode& node = tree.nodes[index];
+    node.child1 = child1;
+    node.child2 = child2;
+    node.height = 1 + std::max(tree.nodes[child1].height, tree.nodes[child2].height);
+    node.box.Enclose(tree.nodes[child1].box, tree.nodes[child2].box);
+    tree.nodes[child1].parentOrNext = index;
+    tree.nodes[child2].parentOrNext = index;
+    return index;
+  }
+  // A complete subtree of the given height whose leaves are unit boxes from x = *nextX on.
+  int32_t Subtree(int32_t height, float* nextX) {
+    if (height == 0) {
+      const float x = *nextX;
+      *nextX += 1.0f;
+      return Leaf(Box(x, 0, x + 1, 1));
+    }
+    const int32_t first = Subtree(height - 1, nextX);
+    return Join(first, Subtree(height - 1, nextX));
+  }
+  // Inserts a leaf with `box` through AttachLeaf and returns it.
+  int32_t Attach(const Aabb& box) {
+    const int32_t leaf = Leaf(box);
+    tree.AttachLeaf(leaf);
+    return leaf;
+  }
+
+  BoundsTree tree;
+};
+
+TEST(AttachLeafTest, OnAnEmptyTreeTheLeafBecomesTheRoot) {
+  HandBuilt built;
+  BoundsTree& tree = built.tree;
+  const int32_t leaf = built.Leaf(Box(0, 0, 1, 1));
+  tree.nodes[leaf].parentOrNext = 5;
+  tree.AttachLeaf(leaf);
+  EXPECT_EQ(tree.root, leaf);
+  EXPECT_EQ(tree.nodes[leaf].parentOrNext, -1);
+  EXPECT_EQ(tree.nodeCount, 1);
+  EXPECT_EQ(tree.insertCount, 1);
+  EXPECT_EQ(tree.Validate(), 0);
+}
+
+TEST(AttachLeafTest, BesideALeafRootPairsThemUnderANewRoot) {
+  HandBuilt built;
+  BoundsTree& tree = built.tree;
+  const int32_t first = built.Attach(Box(0, 0, 1, 1));
+  const int32_t second = built.Attach(Box(5, 5, 6, 6));
+  const int32_t parent = tree.root;
+  EXPECT_EQ(tree.nodes[parent].child1, first);
+  EXPECT_EQ(tree.nodes[parent].child2, second);
+  EXPECT_EQ(tree.nodes[parent].height, 1);
+  EXPECT_EQ(tree.nodes[parent].userData, nullptr);
+  EXPECT_TRUE(SameBits(tree.nodes[parent].box, Box(0, 0, 6, 6)));
+  EXPECT_EQ(tree.nodeCount, 3);
+  EXPECT_EQ(tree.insertCount, 2);
+  EXPECT_EQ(tree.Validate(), 0);
+}
+
+TEST(AttachLeafTest, SiblingSearchFollowsThePerimeterCosts) {
+  struct Case {
+    const char* name;
+    Aabb first;
+    Aabb second;
+    Aabb leaf;
+    bool stopsAtRoot;  // otherwise the sibling is the second child
+  };
+  const Case cases[] = {
+      // cost 28, inheritance 16, cost1 30, cost2 28: 28 is not below 28, so the search goes on,
+      // to the second child since 30 is not below 28.
+      {"FarRightGoesDownToSecondChild", Box(0, 0, 1, 1), Box(1, 0, 2, 1), Box(5, 0, 6, 1), false},
+      // cost 32, cost1 = cost2 = 36: the search stops at the root.
+      {"AboveStopsAtRoot", Box(0, 0, 1, 1), Box(1, 0, 2, 1), Box(0, 5, 2, 6), true},
+      // cost 16, inheritance 0, cost1 = cost2 = 5.5: equal child costs lead to the second child.
+      {"EqualChildCostsGoToSecondChild", Box(0, 0, 1, 1), Box(2, 0, 3, 1), Box(1.25f, 0, 1.75f, 1),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HandBuilt built;
+    BoundsTree& tree = built.tree;
+    const int32_t first = built.Leaf(c.first);
+    const int32_t second = built.Leaf(c.second);
+    const int32_t oldRoot = built.Join(first, second);
+    tree.root = oldRoot;
+    const int32_t leaf = built.Attach(c.leaf);
+    const int32_t newParent = tree.nodes[leaf].parentOrNext;
+    ASSERT_NE(newParent, -1);
+    if (c.stopsAtRoot) {
+      EXPECT_EQ(tree.root, newParent);
+      EXPECT_EQ(tree.nodes[newParent].child1, oldRoot);
+    } else {
+      EXPECT_EQ(tree.root, oldRoot);
+      EXPECT_EQ(tree.nodes[oldRoot].child2, newParent);
+      EXPECT_EQ(tree.nodes[newParent].child1, second);
+    }
+    EXPECT_EQ(tree.nodes[newParent].child2, leaf);
+    EXPECT_EQ(tree.Validate(), 0);
+  }
+}
+
+TEST(RebalanceTest, LeavesBalancedNodesAlone) {
+  HandBuilt built;
+  BoundsTree& tree = built.tree;
+  float nextX = 0;
+  const int32_t leaf = built.Subtree(0, &nextX);
+  const int32_t heightOne = built.Subtree(1, &nextX);
+  const int32_t tall = built.Subtree(2, &nextX);
+  const int32_t lopsided = built.Join(built.Subtree(1, &nextX), tall);  // heights differ by 1
+  struct Case {
+    const char* name;
+    int32_t index;
+  };
+  const Case cases[] = {{"Leaf", leaf}, {"HeightOne", heightOne}, {"DifferenceOfOne", lopsided}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BoundsTreeNode> before(tree.nodes, tree.nodes + tree.nodeCapacity);
+    const int32_t rootBefore = tree.root;
+    EXPECT_EQ(tree.Rebalance(c.index), c.index);
+    EXPECT_EQ(std::memcmp(before.data(), tree.nodes, before.size() * sizeof(BoundsTreeNode)), 0);
+    EXPECT_EQ(tree.root, rootBefore);
+  }
+}
+
+TEST(RebalanceTest, RaisesTheTallerChildAndMovesOneGrandchild) {
+  struct Case {
+    const char* name;
+    bool secondRises;     // the second child of a is the taller one
+    int32_t grandchild1;  // heights of the rising child's first and second children
+    int32_t grandchild2;
+    bool underParent;  // a hangs below another node instead of being the root
+  };
+  const Case cases[] = {
+      {"SecondRisesKeepsTallerFirst", true, 1, 0, false},
+      {"SecondRisesKeepsTallerSecond", true, 0, 1, false},
+      {"SecondRisesTieKeepsSecond", true, 1, 1, false},
+      {"SecondRisesUnderParent", true, 1, 0, true},
+      {"FirstRisesKeepsTallerFirst", false, 1, 0, false},
+      {"FirstRisesKeepsTallerSecond", false, 0, 1, false},
+      {"FirstRisesTieKeepsSecond", false, 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HandBuilt built;
+    BoundsTree& tree = built.tree;
+    float nextX = 0;
+    const int32_t short1 = built.Subtree(0, &nextX);
+    const int32_t gc1 = built.Subtree(c.grandchild1, &nextX);
+    const int32_t gc2 = built.Subtree(c.grandchild2, &nextX);
+    const int32_t riser = built.Join(gc1, gc2);
+    const int32_t a = c.secondRises ? built.Join(short1, riser) : built.Join(riser, short1);
+    int32_t parent = -1;
+    if (c.underParent) {
+      const int32_t other = built.Subtree(0, &nextX);
+      parent = built.Join(other, a);
+      tree.root = parent;
+    } else {
+      tree.root = a;
+    }
+    const BoundsTreeNode parentBefore = parent == -1 ? BoundsTreeNode{} : tree.nodes[parent];
+
+    EXPECT_EQ(tree.Rebalance(a), riser);
+
+    const BoundsTreeNode* n = tree.nodes;
+    const int32_t kept = c.grandchild1 > c.grandchild2 ? gc1 : gc2;
+    const int32_t moved = kept == gc1 ? gc2 : gc1;
+    EXPECT_EQ(n[riser].child1, a);
+    EXPECT_EQ(n[riser].child2, kept);
+    EXPECT_EQ(n[riser].parentOrNext, parent);
+    EXPECT_EQ(n[a].parentOrNext, riser);
+    EXPECT_EQ(n[moved].parentOrNext, a);
+    if (c.secondRises) {
+      EXPECT_EQ(n[a].child1, short1);
+      EXPECT_EQ(n[a].child2, moved);
+      EXPECT_TRUE(SameBits(n[a].box, Union(n[short1].box, n[moved].box)));
+    } else {
+      EXPECT_EQ(n[a].child1, moved);
+      EXPECT_EQ(n[a].child2, short1);
+      // The rising first child's mirror computes a's box as union(second child, moved).
+      EXPECT_TRUE(SameBits(n[a].box, Union(n[short1].box, n[moved].box)));
+    }
+    EXPECT_TRUE(SameBits(n[riser].box, Union(n[a].box, n[kept].box)));
+    EXPECT_EQ(n[a].height, 1 + std::max(n[short1].height, n[moved].height));
+    EXPECT_EQ(n[riser].height, 1 + std::max(n[a].height, n[kept].height));
+    if (c.underParent) {
+      EXPECT_EQ(tree.root, parent);
+      EXPECT_EQ(n[parent].child2, riser);
+      // Ancestors are the caller's to refresh: nothing else of the parent changed.
+      EXPECT_EQ(n[parent].height, parentBefore.height);
+      EXPECT_TRUE(SameBits(n[parent].box, parentBefore.box));
+      EXPECT_EQ(n[parent].child1, parentBefore.child1);
+    } else {
+      EXPECT_EQ(tree.root, riser);
+      EXPECT_EQ(tree.Validate(), 0);
+    }
+  }
+}
+
+TEST(BoundsTreeProxyTest, DestroyProxyFreesTheLeafAndItsParentAndLiftsTheSibling) {
+  BoundsTree tree;
+  const int32_t a = tree.CreateProxy(Box(0, 0, 1, 1), nullptr);
+  const int32_t b = tree.CreateProxy(Box(2, 0, 3, 1), nullptr);
+  const int32_t c = tree.CreateProxy(Box(10, 0, 11, 1), nullptr);
+  ASSERT_EQ(tree.nodeCount, 5);
+  const int32_t parentOfB = tree.nodes[b].parentOrNext;
+  const int32_t siblingOfB = tree.nodes[parentOfB].child1 == b ? tree.nodes[parentOfB].child2
+                                                               : tree.nodes[parentOfB].child1;
+
+  tree.DestroyProxy(b);
+  EXPECT_EQ(tree.nodeCount, 3);
+  EXPECT_EQ(tree.Validate(), 0);
+  EXPECT_EQ(tree.nodes[b].height, -1);
+  EXPECT_EQ(tree.nodes[parentOfB].height, -1);
+  // Both freed nodes now head the free chain.
+  EXPECT_TRUE((tree.freeHead == b && tree.nodes[b].parentOrNext == parentOfB) ||
+              (tree.freeHead == parentOfB && tree.nodes[parentOfB].parentOrNext == b));
+  EXPECT_NE(tree.nodes[siblingOfB].height, -1);
+  EXPECT_EQ(QueryAll(tree, Box(-100, -100, 100, 100)), (std::vector<int32_t>{a, c}));
+
+  tree.DestroyProxy(a);
+  tree.DestroyProxy(c);
+  EXPECT_EQ(tree.root, -1);
+  EXPECT_EQ(tree.nodeCount, 0);
+  EXPECT_EQ(tree.Validate(), 0);
+}
+
+TEST(BoundsTreeProxyTest, MoveProxyReinsertsOnlyWhenTheStoredBoxNoLongerContainsTheNewOne) {
+  BoundsTree tree;
+  int payload = 0;
+  const Aabb stored = Box(0, 0, 4, 4);
+  const int32_t id = tree.CreateProxy(stored, &payload);
+  (void)tree.CreateProxy(Box(10, 10, 11, 11), nullptr);
+  const int32_t inserts = tree.insertCount;
+  struct Case {
+    const char* name;
+    Aabb box;
+    bool reinserted;
+  };
+  const Case cases[] = {
+      {"Inside", Box(1, 1, 2, 2), false},
+      {"SameBox", stored, false},
+      {"TouchingTheBoundaryFromInside", Box(0, 0, 4, 1), false},
+      {"CrossesTheUpperSide", Box(3, 3, 5, 4), true},
+      {"NaN", Box(std::nanf(""), 1, 2, 2), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t insertsBefore = tree.insertCount;
+    EXPECT_EQ(tree.MoveProxy(id, c.box), c.reinserted);
+    EXPECT_EQ(tree.insertCount, insertsBefore + (c.reinserted ? 1 : 0));
+    EXPECT_EQ(tree.nodes[id].userData, &payload);
+    if (!c.reinserted) {
+      EXPECT_TRUE(SameBits(tree.nodes[id].box, stored));
+    } else if (std::isnan(c.box.lower.x)) {
+      EXPECT_TRUE(SameBits(tree.nodes[id].box, Box(kInf, kInf, -kInf, -kInf)));
+    } else {
+      EXPECT_TRUE(SameBits(tree.nodes[id].box, c.box));
+    }
+    EXPECT_EQ(tree.Validate(), 0);
+    tree.MoveProxy(id, stored);  // put the tree back into a sound state for the next row
+  }
+  EXPECT_GT(tree.insertCount, inserts);
+}
+
+TEST(BoundsTreeProxyTest, BoxWithNaNOverlapsNothingAndHidesNoNeighbour) {
+  const float nan = std::nanf("");
+  BoundsTree tree;
+  std::vector<int32_t> sound;
+  for (int32_t i = 0; i < 20; ++i) {
+    sound.push_back(tree.CreateProxy(Box(float(i), 0, i + 0.5f, 1), nullptr));
+    (void)tree.CreateProxy(Box(float(i), nan, nan, 1), nullptr);  // between every sound one
+  }
+  std::sort(sound.begin(), sound.end());
+  EXPECT_EQ(tree.Validate(), 0);
+  EXPECT_EQ(QueryAll(tree, Box(-1, -1, 100, 100)), sound);
+  EXPECT_EQ(RayAll(tree, RayInput{{-1, 0.5f}, {30, 0.5f}, 1}), sound);
+  EXPECT_TRUE(QueryAll(tree, Box(nan, nan, nan, nan)).empty());
+  EXPECT_TRUE(RayAll(tree, RayInput{{nan, 0.5f}, {30, 0.5f}, 1}).empty());
+  // Infinite and empty boxes stay sound too.
+  const int32_t everywhere = tree.CreateProxy(Box(-kInf, -kInf, kInf, kInf), nullptr);
+  EXPECT_EQ(tree.Validate(), 0);
+  EXPECT_EQ(QueryAll(tree, Box(3.6f, 0.1f, 3.7f, 0.2f)), (std::vector<int32_t>{everywhere}));
+}
+
+TEST(BoundsTreeProxyTest, TouchingAndPointBoxesOverlap) {
+  BoundsTree tree;
+  const int32_t unit = tree.CreateProxy(Box(0, 0, 1, 1), nullptr);
+  const int32_t point = tree.CreateProxy(Box(3, 3, 3, 3), nullptr);
+  struct Case {
+    const char* name;
+    Aabb query;
+    std::vector<int32_t> expected;
+  };
+  const Case cases[] = {
+      {"SharesAnEdge", Box(1, 0, 2, 1), {unit}},
+      {"SharesACorner", Box(-1, -1, 0, 0), {unit}},
+      {"PointOnThePoint", Box(3, 3, 3, 3), {point}},
+      {"EdgeThroughThePoint", Box(2, 3, 3, 4), {point}},
+      {"JustApart", Box(1.0001f, 0, 2, 1), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(QueryAll(tree, c.query), c.expected);
+  }
+}
+
+TEST(BoundsTreeProxyTest, QueryStopsWhenTheCallbackAnswersFalse) {
+  BoundsTree tree;
+  for (int32_t i = 0; i < 50; ++i) {
+    (void)tree.CreateProxy(Box(float(i), 0, i + 1.0f, 1), nullptr);
+  }
+  int32_t calls = 0;
+  tree.Query(Box(0, 0, 50, 1), [&](int32_t) { return ++calls < 7; });
+  EXPECT_EQ(calls, 7);
+}
+
+// A row of unit boxes along x, the ray running along the row.
+class RayCastTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int32_t i = 0; i < 40; ++i) {
+      ids.push_back(tree.CreateProxy(Box(2.0f * i, 0, 2.0f * i + 1, 1), nullptr));
+    }
+  }
+  // Fraction along `ray` at which it enters the box of `id`.
+  float EntryFraction(int32_t id) const { return (tree.nodes[id].box.lower.x - ray.from.x) / 80; }
+
+  BoundsTree tree;
+  std::vector<int32_t> ids;
+  const RayInput ray{{-1, 0.5f}, {79, 0.5f}, 1};
+};
+
+TEST_F(RayCastTest, CallbackSeesTheCallersRayWithTheCurrentMaxFraction) {
+  float lastMax = 2;
+  int32_t calls = 0;
+  tree.RayCast(ray, [&](const RayInput& in, int32_t) {
+    EXPECT_TRUE(in.from == ray.from);
+    EXPECT_TRUE(in.to == ray.to);
+    EXPECT_LE(in.maxFraction, lastMax);
+    lastMax = in.maxFraction;
+    ++calls;
+    return in.maxFraction;
+  });
+  EXPECT_EQ(calls, 40);
+  EXPECT_EQ(lastMax, 1.0f);
+}
+
+TEST_F(RayCastTest, ClippingPrunesTheBoxesBeyondTheNearestHit) {
+  float nearest = 1;
+  tree.RayCast(ray, [&](const RayInput& in, int32_t id) {
+    const float entry = EntryFraction(id);
+    // Every box reported must be reachable within the current, clipped segment.
+    EXPECT_LE(entry, in.maxFraction + 1e-6f);
+    nearest = std::min(nearest, entry);
+    return std::min(entry, in.maxFraction);
+  });
+  EXPECT_EQ(nearest, EntryFraction(ids[0]));
+}
+
+TEST_F(RayCastTest, AnswersThatStopOrAreIgnored) {
+  struct Case {
+    const char* name;
+    float answer;
+    int32_t expectedCalls;
+  };
+  const float nan = std::nanf("");
+  const Case cases[] = {
+      {"ZeroStops", 0.0f, 1},
+      {"NegativeStops", -1.0f, 1},
+      {"NaNStops", nan, 1},
+      // The caller asked for half the ray: a larger answer must not stretch it.
+      {"LargerIsIgnored", 2.0f, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t calls = 0;
+    tree.RayCast(RayInput{ray.from, ray.to, 0.5f}, [&](const RayInput& in, int32_t id) {
+      EXPECT_EQ(in.maxFraction, 0.5f);
+      EXPECT_LE(EntryFraction(id), 0.5f);
+      ++calls;
+      return c.answer;
+    });
+    EXPECT_EQ(calls, c.expectedCalls);
+  }
+}
+
+TEST_F(RayCastTest, ZeroLengthRayReportsTheBoxesHoldingItsPoint) {
+  EXPECT_EQ(RayAll(tree, RayInput{{2.5f, 0.5f}, {2.5f, 0.5f}, 1}), (std::vector<int32_t>{ids[1]}));
+  EXPECT_TRUE(RayAll(tree, RayInput{{1.5f, 0.5f}, {1.5f, 0.5f}, 1}).empty());
+}
+
+TEST_F(RayCastTest, DiagonalRayPassingBetweenBoxesReportsNone) {
+  // Crosses the row between the boxes at x = 1..2, missing both corners it passes.
+  EXPECT_TRUE(RayAll(tree, RayInput{{1.1f, -1}, {1.9f, 2}, 1}).empty());
+  EXPECT_EQ(RayAll(tree, RayInput{{1.1f, -1}, {2.9f, 2}, 1}), (std::vector<int32_t>{ids[1]}));
+}
+
+// A tree far out of balance: a spine of internal nodes through child1, a leaf hanging at each
+// child2. Its height exceeds the walk's stack, so the walks must finish it by the parent links.
+class DeepTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int32_t spine = built.Leaf(Box(0, 0, 1, 1));
+    leaves.push_back(spine);
+    for (int32_t i = 1; i < kLeaves; ++i) {
+      const int32_t leaf = built.Leaf(Box(float(i), 0, i + 1.0f, 1));
+      leaves.push_back(leaf);
+      spine = built.Join(spine, leaf);
+    }
+    tree.root = spine;
+    std::sort(leaves.begin(), leaves.end());
+  }
+  static constexpr int32_t kLeaves = 3 * BoundsTree::kWalkStackCapacity;
+  HandBuilt built;
+  BoundsTree& tree = built.tree;
+  std::vector<int32_t> leaves;
+};
+
+TEST_F(DeepTreeTest, WalksFinishSubtreesDeeperThanTheStack) {
+  ASSERT_EQ(tree.Validate(), 0);
+  ASSERT_GT(tree.Height(), BoundsTree::kWalkStackCapacity);
+  EXPECT_EQ(QueryAll(tree, Box(-1, -1, 1000, 2)), leaves);
+  EXPECT_EQ(RayAll(tree, RayInput{{-1, 0.5f}, {1000, 0.5f}, 1}), leaves);
+
+  std::vector<int32_t> some;
+  for (int32_t id : leaves) {
+    if (Overlap(tree.nodes[id].box, Box(10.5f, 0, 20.5f, 1))) {
+      some.push_back(id);
+    }
+  }
+  EXPECT_EQ(QueryAll(tree, Box(10.5f, 0, 20.5f, 1)), some);
+  EXPECT_EQ(RayAll(tree, RayInput{{10.5f, 0.5f}, {20.5f, 0.5f}, 1}), some);
+}
+
+TEST_F(DeepTreeTest, StopAndClipHoldInsideTheDeepPart) {
+  // The deepest leaves are walked by the parent links, the ones near the root from the stack:
+  // stopping early lands in the first part, stopping late in the second.
+  for (const int32_t stopAfter : {10, kLeaves - 5}) {
+    SCOPED_TRACE(stopAfter);
+    int32_t calls = 0;
+    tree.Query(Box(-1, -1, 1000, 2), [&](int32_t) { return ++calls < stopAfter; });
+    EXPECT_EQ(calls, stopAfter);
+  }
+
+  // Nearest-box search: each answer clips the ray to the entry of the box just seen.
+  const RayInput ray{{-1, 0.5f}, {999, 0.5f}, 1};
+  int32_t calls = 0;
+  float nearest = 1;
+  tree.RayCast(ray, [&](const RayInput& in, int32_t id) {
+    const float entry = (tree.nodes[id].box.lower.x + 1) / 1000;
+    EXPECT_LE(entry, in.maxFraction + 1e-6f);
+    ++calls;
+    nearest = std::min(nearest, entry);
+    return std::min(in.maxFraction, entry);
+  });
+  EXPECT_EQ(nearest, 1.0f / 1000);
+  EXPECT_LT(calls, kLeaves / 2);
+}
+
+// Sorted insertions are the classic way to unbalance a tree; rotations must keep it shallow.
+TEST(BoundsTreeBalanceTest, SortedInsertionKeepsTheTreeShallow) {
+  struct Case {
+    const char* name;
+    Vec2 step;
+  };
+  const Case cases[] = {{"Row", {1.5f, 0}}, {"Column", {0, 1.5f}}, {"Diagonal", {1.5f, 1.5f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoundsTree tree;
+    constexpr int32_t kCount = 2000;
+    for (int32_t i = 0; i < kCount; ++i) {
+      const Vec2 lower = float(i) * c.step;
+      (void)tree.CreateProxy(Aabb{lower, lower + Vec2{1, 1}}, nullptr);
+      ASSERT_LE(tree.Height(), 1.5 * std::log2(double(i + 1)) + 2) << "after " << i + 1;
+    }
+    EXPECT_EQ(tree.Validate(), 0);
+  }
+}
+
+// Random boxes in a 100 x 100 world, some of them points.
+Aabb RandomBox(std::mt19937& random) {
+  std::uniform_real_distribution<float> place(0, 100);
+  std::uniform_real_distribution<float> size(0, 6);
+  const Vec2 lower{place(random), place(random)};
+  const bool point = random() % 16 == 0;
+  return Aabb{lower, point ? lower : lower + Vec2{size(random), size(random)}};
+}
+
+TEST(BoundsTreeRandomTest, InvariantsHoldAndWalksMatchBruteForce) {
+  std::mt19937 random(20240611);
+  BoundsTree tree;
+  std::vector<int32_t> live;
+  std::vector<Aabb> stored(4096);
+  for (int32_t step = 0; step < 4000; ++step) {
+    const uint32_t choice = random() % 100;
+    if (live.size() < 40 || (choice < 40 && live.size() < 600)) {
+      const Aabb box = RandomBox(random);
+      const int32_t id = tree.CreateProxy(box, nullptr);
+      EXPECT_EQ(std::count(live.begin(), live.end(), id), 0);
+      live.push_back(id);
+      stored[id] = box;
+    } else if (choice < 65) {
+      const size_t k = random() % live.size();
+      tree.DestroyProxy(live[k]);
+      live[k] = live.back();
+      live.pop_back();
+    } else {
+      const int32_t id = live[random() % live.size()];
+      const Aabb& old = stored[id];
+      Aabb box;
+      const uint32_t kind = random() % 3;
+      if (kind == 0) {
+        // A box inside the stored one: nothing to do for the tree.
+        const Vec2 quarter = 0.25f * (old.upper - old.lower);
+        box = Aabb{old.lower + quarter, old.upper - quarter};
+      } else {
+        const float reach = kind == 1 ? 0.5f : 20.0f;
+        std::uniform_real_distribution<float> offset(-reach, reach);
+        const Vec2 shift{offset(random), offset(random)};
+        box = Aabb{old.lower + shift, old.upper + shift};
+      }
+      const bool contained = !(box.lower.x < old.lower.x || box.lower.y < old.lower.y ||
+                               box.upper.x > old.upper.x || box.upper.y > old.upper.y);
+      EXPECT_EQ(tree.MoveProxy(id, box), !contained);
+      if (!contained) {
+        stored[id] = box;
+      }
+    }
+    ASSERT_EQ(tree.Validate(), 0) << "step " << step;
+    ASSERT_EQ(tree.nodeCount, live.empty() ? 0 : 2 * int32_t(live.size()) - 1);
+
+    if (step % 4 != 0) {
+      continue;
+    }
+    const Aabb query = RandomBox(random);
+    std::vector<int32_t> expected;
+    for (int32_t id : live) {
+      if (Overlap(stored[id], query)) {
+        expected.push_back(id);
+      }
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(QueryAll(tree, query), expected) << "step " << step;
+
+    std::uniform_real_distribution<float> place(-10, 110);
+    const RayInput ray{{place(random), place(random)},
+                       {place(random), place(random)},
+                       std::uniform_real_distribution<float>(0, 1)(random)};
+    const std::vector<int32_t> crossed = RayAll(tree, ray);
+    ASSERT_TRUE(std::adjacent_find(crossed.begin(), crossed.end()) == crossed.end());
+    for (int32_t id : live) {
+      const bool reported = std::binary_search(crossed.begin(), crossed.end(), id);
+      // Away from the box boundary the answer is exact; within 1e-3 of it either is fine.
+      if (SegmentMeetsBox(ray.from, ray.to, ray.maxFraction, stored[id], -1e-3)) {
+        ASSERT_TRUE(reported) << "step " << step << " missed " << id;
+      } else if (!SegmentMeetsBox(ray.from, ray.to, ray.maxFraction, stored[id], 1e-3)) {
+        ASSERT_FALSE(reported) << "step " << step << " falsely reported " << id;
+      }
+    }
+  }
+}
+
+#if !defined(NDEBUG) && GTEST_HAS_DEATH_TEST
+TEST(BoundsTreeDeathTest, IdsThatAreNotLiveProxiesAreCaught) {
+  BoundsTree tree;
+  const int32_t a = tree.CreateProxy(Box(0, 0, 1, 1), nullptr);
+  const int32_t b = tree.CreateProxy(Box(2, 0, 3, 1), nullptr);
+  const int32_t internal = tree.root;
+  tree.DestroyProxy(b);
+  EXPECT_DEATH_IF_SUPPORTED(tree.DestroyProxy(b), "");
+  EXPECT_DEATH_IF_SUPPORTED(tree.MoveProxy(internal == a ? b : internal, Box(5, 5, 6, 6)), "");
+  EXPECT_DEATH_IF_SUPPORTED(tree.DestroyProxy(-1), "");
+  EXPECT_DEATH_IF_SUPPORTED(tree.MoveProxy(tree.nodeCapacity, Box(0, 0, 1, 1)), "");
+}
+#endif
+
+}  // namespace
+}  // namespace planar
