@@ -1,0 +1,112 @@
+// PolygonShape::SetConvexHull: weld, gift-wrap walk, normals and centroid.
+#include "planar/collision/shapes/polygon_shape.h"
+
+namespace planar {
+
+namespace {
+
+// Copies points[0 .. pointCount) into `retained` in input order, dropping each point that lies
+// strictly closer than the weld tolerance to a point already retained. Returns the number kept.
+int32_t WeldPoints(Vec2* retained, const Vec2* points, int32_t pointCount) {
+  int32_t retainedCount = 0;
+  for (int32_t i = 0; i < pointCount; ++i) {
+    const Vec2 p = points[i];
+    bool welded = false;
+    for (int32_t k = 0; k < retainedCount; ++k) {
+      const float dx = p.x - retained[k].x;
+      const float dy = p.y - retained[k].y;
+      if (dx * dx + dy * dy < kWeldToleranceSq) {
+        welded = true;
+        break;
+      }
+    }
+    if (!welded) {
+      retained[retainedCount] = p;
+      ++retainedCount;
+    }
+  }
+  return retainedCount;
+}
+
+// Index of the point of largest x, of those the one of smallest y; exact ties keep the earlier.
+int32_t StartPoint(const Vec2* points, int32_t pointCount) {
+  int32_t start = 0;
+  for (int32_t i = 1; i < pointCount; ++i) {
+    if (points[i].x > points[start].x ||
+        (points[i].x == points[start].x && points[i].y < points[start].y)) {
+      start = i;
+    }
+  }
+  return start;
+}
+
+// The next hull point after `current`: the point with every other point on its left or on the
+// line from `current` through it, the farthest of those in one direction.
+int32_t NextHullPoint(const Vec2* points, int32_t pointCount, int32_t current) {
+  int32_t candidate = 0;
+  for (int32_t j = 1; j < pointCount; ++j) {
+    if (candidate == current) {
+      candidate = j;
+      continue;
+    }
+    const Vec2 toCandidate = points[candidate] - points[current];
+    const Vec2 toPoint = points[j] - points[current];
+    const float turn = Cross(toCandidate, toPoint);
+    // Both tests read the candidate held before either replacement.
+    const bool rightOfCandidate = turn < 0.0f;
+    const bool fartherInLine =
+        turn == 0.0f && toPoint.LengthSquared() > toCandidate.LengthSquared();
+    if (rightOfCandidate || fartherInLine) {
+      candidate = j;
+    }
+  }
+  return candidate;
+}
+
+}  // namespace
+
+void PolygonShape::SetConvexHull(const Vec2* points, int32_t pointCount) {
+  if (pointCount < 3) {
+    SetBox(1.0f, 1.0f);
+    return;
+  }
+
+  const int32_t inputCount = pointCount < kMaxPolygonVertices ? pointCount : kMaxPolygonVertices;
+  Vec2 retained[kMaxPolygonVertices];
+  const int32_t retainedCount = WeldPoints(retained, points, inputCount);
+  if (retainedCount < 3) {
+    SetBox(1.0f, 1.0f);
+    return;
+  }
+
+  const int32_t start = StartPoint(retained, retainedCount);
+  int32_t hull[kMaxPolygonVertices];
+  int32_t hullCount = 0;
+  int32_t current = start;
+  do {
+    // An exact walk over at most kMaxPolygonVertices points closes within that many steps, and
+    // once it revisits a point other than the start it can never close. Rounding or NaN that
+    // defeats the orientation tests leaves no hull to trust, so such input gets the same fixed
+    // box as input with too few points.
+    if (hullCount == kMaxPolygonVertices) {
+      SetBox(1.0f, 1.0f);
+      return;
+    }
+    hull[hullCount] = current;
+    ++hullCount;
+    current = NextHullPoint(retained, retainedCount, current);
+  } while (current != start);
+
+  count = hullCount;
+  for (int32_t k = 0; k < hullCount; ++k) {
+    vertices[k] = retained[hull[k]];
+  }
+  for (int32_t i = 0; i < hullCount; ++i) {
+    const Vec2 edge = vertices[i + 1 < hullCount ? i + 1 : 0] - vertices[i];
+    normals[i] = RightPerpendicular(edge);
+    normals[i].Normalize();
+  }
+  centroid = ComputePolygonCentroid(vertices, hullCount);
+}
+
+}  // namespace planar
