@@ -41,24 +41,25 @@ int32_t StartPoint(const Vec2* points, int32_t pointCount) {
 }
 
 // The next hull point after `current`: the point with every other point on its left or on the
-// line from `current` through it, the farthest of those in one direction.
+// line from `current` through it, the farthest of those in one direction. The candidate starts at
+// point 0 (point 1 when the walk stands on point 0) and is replaced by a later point j lying to
+// its right, or in line with it and farther. The offset of the candidate is carried along rather
+// than recomputed: the same subtraction gives the same value, and the selection stays free of
+// data-dependent loads.
 int32_t NextHullPoint(const Vec2* points, int32_t pointCount, int32_t current) {
-  int32_t candidate = 0;
-  for (int32_t j = 1; j < pointCount; ++j) {
-    if (candidate == current) {
-      candidate = j;
-      continue;
-    }
-    const Vec2 toCandidate = points[candidate] - points[current];
-    const Vec2 toPoint = points[j] - points[current];
+  const Vec2 origin = points[current];
+  int32_t candidate = current == 0 ? 1 : 0;
+  Vec2 toCandidate = points[candidate] - origin;
+  float candidateDistanceSq = toCandidate.LengthSquared();
+  for (int32_t j = candidate + 1; j < pointCount; ++j) {
+    const Vec2 toPoint = points[j] - origin;
+    const float pointDistanceSq = toPoint.LengthSquared();
     const float turn = Cross(toCandidate, toPoint);
     // Both tests read the candidate held before either replacement.
-    const bool rightOfCandidate = turn < 0.0f;
-    const bool fartherInLine =
-        turn == 0.0f && toPoint.LengthSquared() > toCandidate.LengthSquared();
-    if (rightOfCandidate || fartherInLine) {
-      candidate = j;
-    }
+    const bool replace = turn < 0.0f || (turn == 0.0f && pointDistanceSq > candidateDistanceSq);
+    candidate = replace ? j : candidate;
+    toCandidate = replace ? toPoint : toCandidate;
+    candidateDistanceSq = replace ? pointDistanceSq : candidateDistanceSq;
   }
   return candidate;
 }

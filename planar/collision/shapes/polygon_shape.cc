@@ -1,6 +1,7 @@
 #include "planar/collision/shapes/polygon_shape.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "planar/collision/shapes/capsule_shape.h"
@@ -67,17 +68,56 @@ bool RayCastThin(const PolygonShape& polygon, RayHit* hit, const RayInput& input
   return true;
 }
 
-// Nearest hit over capsules of radius `rounding` around the edges; the lowest edge wins ties.
+// Slack of the test that lets the rounded ray cast skip an edge. A capsule cast reports its hit at
+// a point within its radius of the core up to rounding. Relative to the distances from the ray
+// start, that rounding reaches about 1e-3 in the worst case (a ray grazing an end cap, where the
+// entry comes from the root of a difference of near-equal squares); kEdgeSkipSlack is several
+// times that. The flat sides are built in world coordinates, so their ends also carry the
+// rounding of those coordinates; kEdgeSkipCoordinateSlack is many float steps of them.
+constexpr float kEdgeSkipSlack = 1.0f / 128.0f;
+constexpr float kEdgeSkipCoordinateSlack = 16.0f * kEpsilon;
+
+// Nearest hit over capsules of radius `rounding` around the edges, the lowest edge winning ties:
+// exactly the nearest of the edge capsules' own ray casts. An edge whose two ends both lie clearly
+// farther than `rounding` from the ray's line, on the same side, cannot be hit and is skipped
+// without its cast.
 bool RayCastRounded(const PolygonShape& polygon, RayHit* hit, const RayInput& input,
                     const Transform& transform, float rounding) {
+  const Vec2 d = input.to - input.from;
+  const float rayLength = d.Length();
+
+  // For each vertex: its world position relative to the ray start, |d| times its signed distance
+  // from the ray's line, and a bound on its distance from the start.
+  float side[kMaxPolygonVertices];
+  float reach[kMaxPolygonVertices];
+  for (int32_t i = 0; i < polygon.count; ++i) {
+    const Vec2 offset = transform.Apply(polygon.vertices[i]) - input.from;
+    side[i] = Cross(d, offset);
+    reach[i] = std::fabs(offset.x) + std::fabs(offset.y);
+  }
+  const float rayReach = rayLength * input.maxFraction;
+  const float startSize = std::fabs(input.from.x) + std::fabs(input.from.y);
+
   CapsuleShape edgeCapsule;
   edgeCapsule.radius = rounding;
 
   RayHit best;
   bool found = false;
   for (int32_t i = 0; i < polygon.count; ++i) {
+    const int32_t j = NextVertex(i, polygon.count);
+    // |d| times the clearance beyond which the edge's capsule cannot report a hit. Written so
+    // that a NaN anywhere keeps the edge.
+    const float edgeReach = std::max(reach[i], reach[j]) + rounding;
+    const float slack = kEdgeSkipSlack * (edgeReach + rayReach) +
+                        kEdgeSkipCoordinateSlack * (edgeReach + startSize);
+    const float clearance = (rounding + slack) * rayLength;
+    if ((side[i] > clearance && side[j] > clearance) ||
+        (side[i] < -clearance && side[j] < -clearance)) {
+      continue;
+    }
+
     edgeCapsule.start = polygon.vertices[i];
-    edgeCapsule.end = polygon.vertices[NextVertex(i, polygon.count)];
+    edgeCapsule.end = polygon.vertices[j];
     RayHit edgeHit;
     if (!edgeCapsule.RayCast(&edgeHit, input, transform, 0)) {
       continue;

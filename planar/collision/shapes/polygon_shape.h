@@ -35,9 +35,10 @@ inline constexpr float kWeldToleranceSq = (1.0f / 256.0f) * (1.0f / 256.0f);
 // - ComputeBounds: the world box of the vertices, grown by BoundsMargin() on every side when
 //   includeMargin is set; radius is otherwise ignored. A polygon that was never set up answers the
 //   box of its local origin (the arrays are cleared at construction).
-// - ComputeMassProperties: of the bare vertices, radius ignored. A polygon of zero area (two
-//   vertices, or all on one line) gets mass and area 0, the average of its vertices as centre (the
-//   midpoint for two) and inertia 0.
+// - ComputeMassProperties: of the bare vertices, radius ignored. A polygon without usable area
+//   (two vertices, all on one line up to rounding, or an area too small to invert) keeps its area
+//   and mass (zero or nearly), and gets the average of its vertices as centre (the midpoint for
+//   two) and inertia 0.
 class PolygonShape : public Shape {
  public:
   // type Polygon, radius = shapeSkin as read now, count 0, centroid (0, 0), and every entry of
@@ -62,12 +63,13 @@ class PolygonShape : public Shape {
   // unnormalised (zero for a == b).
   void SetSegment(Vec2 a, Vec2 b);
   // Counter-clockwise convex hull of points[0 .. min(pointCount, kMaxPolygonVertices)); later
-  // points are ignored. Points closer than kWeldToleranceSq to an earlier kept point are dropped.
-  // vertices[0] is the kept point of largest x (of those, smallest y); points inside the hull or
-  // inside an edge are no vertices. Fewer than three (kept) points give SetBox(1, 1); collinear
-  // points give the two-vertex polygon from that start point to the other extreme. Input whose
-  // hull walk does not close within kMaxPolygonVertices vertices (only possible when rounding or
-  // NaN defeats the orientation tests) also gives SetBox(1, 1). `points` may alias `vertices`.
+  // points are ignored. A point whose squared distance to an earlier kept point is below
+  // kWeldToleranceSq is dropped. vertices[0] is the kept point of largest x (of those, smallest
+  // y); points inside the hull or inside an edge are no vertices. Fewer than three (kept) points
+  // give SetBox(1, 1); collinear points give the two-vertex polygon from that start point to the
+  // other extreme, with their midpoint as centroid. Input whose hull walk does not close within
+  // kMaxPolygonVertices vertices (only possible when rounding or NaN defeats the orientation
+  // tests) also gives SetBox(1, 1). `points` may alias `vertices`.
   void SetConvexHull(const Vec2* points, int32_t pointCount);
 
   Shape* Clone(SmallBlockAllocator* allocator) const override;  // See Shape::Clone.
@@ -86,8 +88,8 @@ class PolygonShape : public Shape {
 };
 
 // Centroid of the area of the counter-clockwise polygon vertices[0 .. count), count >= 1. A
-// polygon of zero area (two vertices, or all on one line) answers the average of its vertices,
-// the midpoint for two.
+// polygon without usable area (two vertices, all on one line up to rounding, or an area too small
+// to invert) answers the average of its vertices, the midpoint for two.
 [[nodiscard]] Vec2 ComputePolygonCentroid(const Vec2* vertices, int32_t count);
 
 }  // namespace planar

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "planar/collision/shapes/capsule_shape.h"
@@ -459,25 +460,120 @@ TEST_F(RoundedPolygonRayTest, HitsTheRoundedRim) {
   }
 }
 
-TEST_F(RoundedPolygonRayTest, KeepsTheNearestHitOverAllEdges) {
-  SetUpBox(1.0f, 0.5f);
-  const Transform transform{{2.0f, -1.0f}, Rotation::FromAngle(-0.7f)};
-  const RayInput input{{-4.0f, 0.3f}, {5.0f, 0.9f}, 1.0f};
-  // The answer is exactly the smallest fraction any edge capsule reports, with its normal.
-  float bestFraction = 2.0f;
-  Vec2 bestNormal{};
-  for (int32_t i = 0; i < box_.count; ++i) {
+// The written rule: one capsule cast per edge in index order, the strictly nearest hit kept.
+bool NearestEdgeCapsuleHit(const PolygonShape& polygon, float rounding, RayHit* hit,
+                           const RayInput& input, const Transform& transform) {
+  bool found = false;
+  RayHit best = kSentinelHit;
+  for (int32_t i = 0; i < polygon.count; ++i) {
+    CapsuleShape capsule;
+    capsule.SetEndpoints(rounding, polygon.vertices[i], polygon.vertices[(i + 1) % polygon.count]);
     RayHit edgeHit = kSentinelHit;
-    if (EdgeCapsule(i).RayCast(&edgeHit, input, transform, 0) && edgeHit.fraction < bestFraction) {
-      bestFraction = edgeHit.fraction;
-      bestNormal = edgeHit.normal;
+    if (capsule.RayCast(&edgeHit, input, transform, 0) &&
+        (!found || edgeHit.fraction < best.fraction)) {
+      best = edgeHit;
+      found = true;
     }
   }
-  ASSERT_LT(bestFraction, 1.0f);
+  if (found) {
+    *hit = best;
+  }
+  return found;
+}
+
+// Seeded random polygons of many sizes, roundings and placements (some far from the origin
+// compared with their size), and rays of many kinds: the answer is bit for bit the one of the
+// written rule, whatever edges the cast skips on the way.
+TEST_F(RoundedPolygonRayTest, MatchesTheNearestEdgeCapsuleExactly) {
+  std::mt19937 random(11u);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  auto powerOfTwo = [&random](int32_t lowest, int32_t count) {
+    return std::ldexp(1.0f, lowest + static_cast<int32_t>(random() % static_cast<uint32_t>(count)));
+  };
+  shapeSkin = 0.01f;
+  int32_t hits = 0;
+  for (int32_t trial = 0; trial < 30000; ++trial) {
+    SCOPED_TRACE(trial);
+    const float size = powerOfTwo(-8, 16);
+    Vec2 points[kMaxPolygonVertices];
+    for (Vec2& p : points) {
+      p = {size * unit(random), size * unit(random)};
+    }
+    PolygonShape polygon;
+    polygon.SetConvexHull(points, 3 + static_cast<int32_t>(random() % 6));
+    polygon.radius = shapeSkin + size * powerOfTwo(-11, 12);
+    const float rounding = polygon.radius - shapeSkin;
+    const float distance = powerOfTwo(0, 20);
+    const Transform transform{{distance * unit(random), distance * unit(random)},
+                              Rotation::FromAngle(3.0f * unit(random))};
+
+    const Vec2 vertex = transform.Apply(polygon.vertices[random() % polygon.count]);
+    const Vec2 other = transform.Apply(polygon.vertices[random() % polygon.count]);
+    const Vec2 scatter{8.0f * size * unit(random), 8.0f * size * unit(random)};
+    const float stretch = powerOfTwo(0, 24);
+    RayInput input{transform.position + scatter, vertex, 1.0f + unit(random)};
+    switch (trial % 6) {
+      case 0:  // anywhere to anywhere
+        input.to = input.from + Vec2{8.0f * size * unit(random), 8.0f * size * unit(random)};
+        break;
+      case 1: {  // along an edge's line, about the rounding away from it, often very long
+        Vec2 side = RightPerpendicular(other - vertex);
+        side.Normalize();
+        const float offset = rounding * (1.0f + powerOfTwo(-24, 24) * unit(random));
+        input.from = vertex + offset * side - stretch * (other - vertex);
+        input.to = vertex + offset * side + stretch * (other - vertex);
+        break;
+      }
+      case 2: {  // tangent to a vertex rounding, up to rounding
+        Vec2 toVertex = vertex - input.from;
+        const float reach = toVertex.Normalize();
+        const float offset = rounding * (1.0f + powerOfTwo(-24, 24) * unit(random));
+        input.to = input.from + (reach + size) * toVertex + offset * RightPerpendicular(toVertex);
+        break;
+      }
+      case 3:  // through a vertex, toward another
+        input.to = other;
+        break;
+      case 4:  // very long
+        input.to = input.from + stretch * (vertex - input.from);
+        break;
+      default:  // from inside
+        input.from = transform.Apply(polygon.centroid);
+        input.to = input.from + scatter;
+        break;
+    }
+
+    RayHit expected = kSentinelHit;
+    const bool expectedHit = NearestEdgeCapsuleHit(polygon, rounding, &expected, input, transform);
+    RayHit actual = kSentinelHit;
+    ASSERT_EQ(polygon.RayCast(&actual, input, transform, 0), expectedHit);
+    ASSERT_EQ(actual.fraction, expected.fraction);
+    ASSERT_EQ(actual.normal.x, expected.normal.x);
+    ASSERT_EQ(actual.normal.y, expected.normal.y);
+    hits += expectedHit ? 1 : 0;
+  }
+  // The mix must exercise both outcomes.
+  EXPECT_GT(hits, 3000);
+  EXPECT_LT(hits, 27000);
+}
+
+// Far from the origin the capsule's flat sides, built in world coordinates, carry the rounding of
+// those coordinates: here a ray running along the bottom edge, clear of its rounding in exact
+// terms, meets that edge's flat side at its start. Found by a seeded search.
+TEST_F(RoundedPolygonRayTest, SmallPolygonFarFromTheOriginKeepsEveryEdgeThatCanReport) {
+  shapeSkin = 0.0f;
+  PolygonShape box;
+  box.SetBox(1.0f / 32.0f, 1.0f / 32.0f);
+  box.radius = 1.0f / 128.0f;
+  const Transform transform{{-0x1.845p+16f, 0x1.94dp+16f}, {-0x1.880778p-1f, 0x1.49540ap-1f}};
+  const RayInput input{
+      {-0x1.84500ep+16f, 0x1.94cffep+16f}, {-0x1.845038p+16f, 0x1.94d02ep+16f}, 1.0f};
+  RayHit expected = kSentinelHit;
+  ASSERT_TRUE(NearestEdgeCapsuleHit(box, box.radius, &expected, input, transform));
   RayHit hit = kSentinelHit;
-  ASSERT_TRUE(box_.RayCast(&hit, input, transform, 0));
-  EXPECT_EQ(hit.fraction, bestFraction);
-  ExpectVec2Eq(hit.normal, bestNormal);
+  ASSERT_TRUE(box.RayCast(&hit, input, transform, 0));
+  EXPECT_EQ(hit.fraction, expected.fraction);
+  ExpectVec2Eq(hit.normal, expected.normal);
 }
 
 TEST_F(RoundedPolygonRayTest, StartInsideClearOfTheRimHitsItsInnerSide) {
