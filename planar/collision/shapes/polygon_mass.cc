@@ -28,11 +28,15 @@ Vec2 AverageOfVertices(const Vec2* vertices, int32_t count) {
   return {sumX * inverseCount, sumY * inverseCount};
 }
 
-// A polygon whose area is zero up to rounding, or so small that its reciprocal overflows, has no
-// centroid we can divide out: the written division would give infinite, NaN or arbitrary results.
-// `productMagnitude` sums |e2.y*e1.x| + |e1.y*e2.x| over the fan. NaN counts as no area.
-bool HasNoUsableArea(float area, float productMagnitude, float inverseArea) {
-  return !(area > kAreaNoiseFraction * productMagnitude) || std::isinf(inverseArea);
+// 1 / area, or 0 when the polygon has no usable area: zero up to rounding (`productMagnitude`
+// sums |e2.y*e1.x| + |e1.y*e2.x| over the fan), so small that the reciprocal overflows, or NaN.
+// Dividing the moments by such an area would give infinite, NaN or arbitrary results.
+float InverseOfUsableArea(float area, float productMagnitude) {
+  if (!(area > kAreaNoiseFraction * productMagnitude)) {
+    return 0.0f;
+  }
+  const float inverseArea = 1.0f / area;
+  return std::isinf(inverseArea) ? 0.0f : inverseArea;
 }
 
 }  // namespace
@@ -58,9 +62,8 @@ Vec2 ComputePolygonCentroid(const Vec2* vertices, int32_t count) {
     moment.y += ((reference.y + p1.y) + p2.y) * weight;
   }
 
-  const float area = std::fabs(signedArea);
-  const float inverseArea = 1.0f / area;
-  if (HasNoUsableArea(area, productMagnitude, inverseArea)) {
+  const float inverseArea = InverseOfUsableArea(std::fabs(signedArea), productMagnitude);
+  if (inverseArea == 0.0f) {
     return reference;
   }
   return {moment.x * inverseArea, moment.y * inverseArea};
@@ -73,9 +76,11 @@ void PolygonShape::ComputeMassProperties(MassProperties* properties, float densi
   float signedArea = 0.0f;
   float productMagnitude = 0.0f;
   float secondMoment = 0.0f;  // about the reference point
+  // Each edge's start offset is the previous edge's end offset, the same subtraction.
+  Vec2 e1 = vertices[0] - reference;
+  const Vec2 firstOffset = e1;
   for (int32_t i = 0; i < count; ++i) {
-    const Vec2 e1 = vertices[i] - reference;
-    const Vec2 e2 = vertices[i + 1 < count ? i + 1 : 0] - reference;
+    const Vec2 e2 = i + 1 < count ? vertices[i + 1] - reference : firstOffset;
     const float twiceArea = (e2.y * e1.x) - (e1.y * e2.x);
     productMagnitude += std::fabs(e2.y * e1.x) + std::fabs(e1.y * e2.x);
     const float triangleArea = twiceArea * 0.5f;
@@ -86,14 +91,15 @@ void PolygonShape::ComputeMassProperties(MassProperties* properties, float densi
     const float intx2 = ((e2.x * e1.x) + (e1.x * e1.x)) + (e2.x * e2.x);
     const float inty2 = ((e2.y * e1.y) + (e1.y * e1.y)) + (e2.y * e2.y);
     secondMoment += (twiceArea * kOneTwelfth) * (inty2 + intx2);
+    e1 = e2;
   }
 
   const float area = std::fabs(signedArea);
   const float mass = area * density;
-  const float inverseArea = 1.0f / area;
+  const float inverseArea = InverseOfUsableArea(area, productMagnitude);
   properties->mass = mass;
   properties->area = area;
-  if (HasNoUsableArea(area, productMagnitude, inverseArea)) {
+  if (inverseArea == 0.0f) {
     // No area to spread mass over: the mass (zero) sits at the vertex average and has no inertia.
     // The fan's second moment is left out because its triangles cancel only up to rounding.
     properties->center = reference;
