@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <random>
-#include <vector>
 
 #include "planar/collision/shapes/capsule_shape.h"
 #include "planar/common/settings.h"
