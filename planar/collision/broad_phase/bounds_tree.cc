@@ -271,7 +271,12 @@ void BoundsTree::AttachLeaf(int32_t leaf) {
 
 void BoundsTree::RefreshAncestors(int32_t index) {
   while (index != -1) {
-    index = Rebalance(index);
+    // Rebalance's own test, made here on the children about to be read anyway: most nodes on the
+    // way up need no rotation, and then the call is skipped.
+    const int32_t balance = nodes[nodes[index].child2].height - nodes[nodes[index].child1].height;
+    if (nodes[index].height >= 2 && (balance > 1 || balance < -1)) {
+      index = Rebalance(index);
+    }
     BoundsTreeNode& node = nodes[index];
     const BoundsTreeNode& child1 = nodes[node.child1];
     const BoundsTreeNode& child2 = nodes[node.child2];

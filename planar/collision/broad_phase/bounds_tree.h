@@ -55,8 +55,8 @@ static_assert(offsetof(BoundsTreeNode, userData) == 16 && offsetof(BoundsTreeNod
 // nobody changes the tree.
 class BoundsTree {
  public:
-  // Entries of the fixed stack of a walk (Query, RayCast). A walk needs at most height + 1 of
-  // them; deeper subtrees are walked through the parent links instead, so no tree overflows it.
+  // Entries of the fixed stack of a walk (Query, RayCast). A walk needs at most `height` of them;
+  // deeper subtrees are walked through the parent links instead, so no tree overflows it.
   static constexpr int32_t kWalkStackCapacity = 64;
 
   // An empty tree with a pool of 16 free nodes, cleared to zero and chained 0 -> 1 -> ... -> 15.
@@ -183,42 +183,40 @@ void BoundsTree::Walk(Overlaps& overlaps, Visit& visit) const {
   if (root == -1 || !overlaps(nodes[root].box)) {
     return;
   }
-  // Children are tested before they are pushed, so that the stack holds only nodes that passed
-  // and the pushes need no branch.
+  // Children are tested before they are entered, and the walk goes straight on into a passing
+  // child: only a second child that passes along with the first waits on the stack. This keeps
+  // the stack traffic and the dependent loads per step low, which is what a walk costs.
   int32_t stack[kWalkStackCapacity];
   int32_t count = 0;
-  stack[count++] = root;
-  while (count > 0) {
-    const int32_t index = stack[--count];
+  int32_t index = root;
+  for (;;) {
     const BoundsTreeNode& node = nodes[index];
     if (node.IsLeaf()) {
       if (!visit(index)) {
         return;
       }
-      continue;
-    }
-    if (count + 2 > kWalkStackCapacity) {
+    } else if (count == kWalkStackCapacity) {
       // The stack is full only in a tree far out of balance: finish this subtree without it.
       if (!WalkSubtreeByParentLinks(index, overlaps, visit)) {
         return;
       }
-      continue;
+    } else {
+      const int32_t child1 = node.child1;
+      const int32_t child2 = node.child2;
+      const bool enter1 = overlaps(nodes[child1].box);
+      const bool enter2 = overlaps(nodes[child2].box);
+      if (enter1 && enter2) {
+        stack[count++] = child2;
+      }
+      if (enter1 || enter2) {
+        index = enter1 ? child1 : child2;
+        continue;
+      }
     }
-    const int32_t child1 = node.child1;
-    const int32_t child2 = node.child2;
-    const bool enter2 = overlaps(nodes[child2].box);
-    const bool enter1 = overlaps(nodes[child1].box);
-    stack[count] = child2;
-    count += enter2 ? 1 : 0;
-    stack[count] = child1;
-    count += enter1 ? 1 : 0;
-    // Whatever passed will be opened, so fetch its children while the walk goes on.
-    if (enter1) {
-      PrefetchChildren(nodes[child1]);
+    if (count == 0) {
+      return;
     }
-    if (enter2) {
-      PrefetchChildren(nodes[child2]);
-    }
+    index = stack[--count];
   }
 }
 
