@@ -266,7 +266,10 @@ void BoundsTree::AttachLeaf(int32_t leaf) {
   nodes[sibling].parentOrNext = newParent;
   nodes[leaf].parentOrNext = newParent;
 
-  RefreshAncestors(newParent);
+  // The new parent's box, union(leaf, sibling), and its height are current: only a rotation
+  // there replaces them, so the walk that refreshes boxes starts above it.
+  const int32_t top = Rebalance(newParent);
+  RefreshAncestors(nodes[top].parentOrNext);
 }
 
 void BoundsTree::RefreshAncestors(int32_t index) {

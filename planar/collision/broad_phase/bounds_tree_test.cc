@@ -220,6 +220,53 @@ TEST(AttachLeafTest, BesideALeafRootPairsThemUnderANewRoot) {
   EXPECT_EQ(tree.Validate(), 0);
 }
 
+// The new parent's box is union(leaf, sibling) in that operand order, so on equal or unordered
+// components the sibling's value stands; the walk above must not recompute it the other way.
+TEST(AttachLeafTest, NewParentBoxTakesTheSiblingsValueOnTiesAndNaN) {
+  struct Case {
+    const char* name;
+    Aabb leaf;
+  };
+  const Case cases[] = {
+      {"NegativeZeroAgainstPositiveZero", Box(-0.0f, -0.0f, 1, 1)},
+      {"NaNComponents", Box(std::nanf(""), 0, std::nanf(""), 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HandBuilt built;
+    BoundsTree& tree = built.tree;
+    const Aabb siblingBox = Box(0, 0, 1, 1);
+    const int32_t sibling = built.Attach(siblingBox);
+    const int32_t leaf = built.Attach(c.leaf);
+    const int32_t newParent = tree.root;
+    ASSERT_EQ(tree.nodes[leaf].parentOrNext, newParent);
+    ASSERT_EQ(tree.nodes[sibling].parentOrNext, newParent);
+    EXPECT_TRUE(SameBits(tree.nodes[newParent].box, siblingBox));
+  }
+}
+
+// A leaf far from a root of height 2 stops the search at the root, so the new parent holds a
+// tall sibling and a leaf: the sibling rises above it at once.
+TEST(AttachLeafTest, NewParentOverATallSiblingIsRotatedAtOnce) {
+  HandBuilt built;
+  BoundsTree& tree = built.tree;
+  float nextX = 0;
+  const int32_t oldRoot = built.Subtree(2, &nextX);
+  tree.root = oldRoot;
+  const int32_t d = tree.nodes[oldRoot].child1;
+  const int32_t e = tree.nodes[oldRoot].child2;
+  const int32_t leaf = built.Attach(Box(0, 100, 4, 101));
+  const int32_t newParent = tree.nodes[leaf].parentOrNext;
+  EXPECT_EQ(tree.root, oldRoot);
+  EXPECT_EQ(tree.nodes[oldRoot].child1, newParent);
+  EXPECT_EQ(tree.nodes[oldRoot].child2, e);
+  EXPECT_EQ(tree.nodes[newParent].child1, d);
+  EXPECT_EQ(tree.nodes[newParent].child2, leaf);
+  EXPECT_EQ(tree.nodes[newParent].height, 2);
+  EXPECT_EQ(tree.nodes[oldRoot].height, 3);
+  EXPECT_EQ(tree.Validate(), 0);
+}
+
 TEST(AttachLeafTest, SiblingSearchFollowsThePerimeterCosts) {
   struct Case {
     const char* name;
