@@ -68,36 +68,12 @@ bool RayCastThin(const PolygonShape& polygon, RayHit* hit, const RayInput& input
   return true;
 }
 
-// Slack of the test that lets the rounded ray cast skip an edge. A capsule cast reports its hit at
-// a point within its radius of the core up to rounding. Relative to the distances from the ray
-// start, that rounding reaches about 1e-3 in the worst case (a ray grazing an end cap, where the
-// entry comes from the root of a difference of near-equal squares); kEdgeSkipSlack is several
-// times that. The flat sides are built in world coordinates, so their ends also carry the
-// rounding of those coordinates; kEdgeSkipCoordinateSlack is many float steps of them.
-constexpr float kEdgeSkipSlack = 1.0f / 128.0f;
-constexpr float kEdgeSkipCoordinateSlack = 16.0f * kEpsilon;
-
-// Nearest hit over capsules of radius `rounding` around the edges, the lowest edge winning ties:
-// exactly the nearest of the edge capsules' own ray casts. An edge whose two ends both lie clearly
-// farther than `rounding` from the ray's line, on the same side, cannot be hit and is skipped
-// without its cast.
+// Nearest hit over capsules of radius `rounding` around the edges, the lowest edge winning ties.
+// Every edge's capsule is cast: a capsule can report a hit where the ray's line clears it (its
+// flat sides and cap tests lose their precision on tiny or huge values), so no clearance test can
+// stand in for its cast.
 bool RayCastRounded(const PolygonShape& polygon, RayHit* hit, const RayInput& input,
                     const Transform& transform, float rounding) {
-  const Vec2 d = input.to - input.from;
-  const float rayLength = d.Length();
-
-  // For each vertex: its world position relative to the ray start, |d| times its signed distance
-  // from the ray's line, and a bound on its distance from the start.
-  float side[kMaxPolygonVertices];
-  float reach[kMaxPolygonVertices];
-  for (int32_t i = 0; i < polygon.count; ++i) {
-    const Vec2 offset = transform.Apply(polygon.vertices[i]) - input.from;
-    side[i] = Cross(d, offset);
-    reach[i] = std::fabs(offset.x) + std::fabs(offset.y);
-  }
-  const float rayReach = rayLength * input.maxFraction;
-  const float startSize = std::fabs(input.from.x) + std::fabs(input.from.y);
-
   CapsuleShape edgeCapsule;
   edgeCapsule.radius = rounding;
 
@@ -105,17 +81,6 @@ bool RayCastRounded(const PolygonShape& polygon, RayHit* hit, const RayInput& in
   bool found = false;
   for (int32_t i = 0; i < polygon.count; ++i) {
     const int32_t j = NextVertex(i, polygon.count);
-    // |d| times the clearance beyond which the edge's capsule cannot report a hit. Written so
-    // that a NaN anywhere keeps the edge.
-    const float edgeReach = std::max(reach[i], reach[j]) + rounding;
-    const float slack = kEdgeSkipSlack * (edgeReach + rayReach) +
-                        kEdgeSkipCoordinateSlack * (edgeReach + startSize);
-    const float clearance = (rounding + slack) * rayLength;
-    if ((side[i] > clearance && side[j] > clearance) ||
-        (side[i] < -clearance && side[j] < -clearance)) {
-      continue;
-    }
-
     edgeCapsule.start = polygon.vertices[i];
     edgeCapsule.end = polygon.vertices[j];
     RayHit edgeHit;
@@ -197,13 +162,18 @@ void PolygonShape::SetSegment(Vec2 a, Vec2 b) {
 
 bool PolygonShape::ContainsPoint(const Transform& transform, Vec2 point) const {
   const Vec2 local = transform.ApplyInverse(point);
+  // No finite position, no place inside a set-up polygon.
+  if (count > 0 && !(std::isfinite(local.x) && std::isfinite(local.y))) {
+    return false;
+  }
   const float skin = shapeSkin;
   for (int32_t i = 0; i < count; ++i) {
     const Vec2 vertex = vertices[i];
     const float faceValue =
         (local.x - vertex.x) * normals[i].x + (local.y - vertex.y) * normals[i].y;
-    // Written so that a NaN face value counts as outside.
-    if (faceValue <= 0.0f) {
+    // Only a positive value puts the point outside the face; a NaN one, from an overflow on huge
+    // coordinates, does not.
+    if (!(faceValue > 0.0f)) {
       continue;
     }
     if (radius <= skin) {

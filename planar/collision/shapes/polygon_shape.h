@@ -30,8 +30,8 @@ inline constexpr float kWeldToleranceSq = (1.0f / 256.0f) * (1.0f / 256.0f);
 //   cast against a capsule of that radius around each edge and the nearest hit wins (the lowest
 //   edge on equal fractions); a start inside the polygon but clear of every capsule hits the inner
 //   side of the rim.
-// - A NaN point is outside any set-up polygon. A polygon with count 0 contains every point and is
-//   never hit by a ray.
+// - A point whose local position is NaN or infinite is outside any set-up polygon. A polygon with
+//   count 0 contains every point and is never hit by a ray.
 // - ComputeBounds: the world box of the vertices, grown by BoundsMargin() on every side when
 //   includeMargin is set; radius is otherwise ignored. A polygon that was never set up answers the
 //   box of its local origin (the arrays are cleared at construction).

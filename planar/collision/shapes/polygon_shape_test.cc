@@ -236,13 +236,43 @@ TEST_F(PolygonShapeTest, ThinPointTestCountsTheBoundaryAsInside) {
   }
 }
 
-TEST_F(PolygonShapeTest, PointTestRejectsNaN) {
+TEST_F(PolygonShapeTest, PointTestRejectsNaNAndInfinitePoints) {
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
   PolygonShape box;
   box.SetBox(1.0f, 1.0f);
   EXPECT_FALSE(box.ContainsPoint(kIdentity, {kNaN, 0.0f}));
   EXPECT_FALSE(box.ContainsPoint(kIdentity, {0.0f, kNaN}));
+  // Every face value is NaN here (infinity times a zero normal component).
+  EXPECT_FALSE(box.ContainsPoint(kIdentity, {kInfinity, kInfinity}));
   box.radius = shapeSkin + 1.0f;
   EXPECT_FALSE(box.ContainsPoint(kIdentity, {kNaN, kNaN}));
+  EXPECT_FALSE(box.ContainsPoint(kIdentity, {-kInfinity, kInfinity}));
+}
+
+// On a box of extents near the float range, (point - vertex) overflows for the far faces and
+// times their zero normal component gives NaN face values: such a face does not put the point
+// outside, the faces with a number decide.
+TEST_F(PolygonShapeTest, PointTestOnHugeCoordinatesSkipsOverflowedFaces) {
+  PolygonShape box;
+  box.SetBox(3e38f, 3e38f);
+  struct Case {
+    const char* name;
+    Vec2 point;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"interior", {1e38f, 1e38f}, true},
+      {"vertex", {3e38f, 3e38f}, true},
+      {"outside the right face", {3.2e38f, 0.0f}, false},
+  };
+  for (const float rounding : {0.0f, 1.0f}) {
+    box.radius = shapeSkin + rounding;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(rounding);
+      EXPECT_EQ(box.ContainsPoint(kIdentity, c.point), c.inside);
+    }
+  }
 }
 
 TEST_F(PolygonShapeTest, RoundedPointTestMeasuresTheFirstFaceOutside) {
@@ -482,7 +512,7 @@ bool NearestEdgeCapsuleHit(const PolygonShape& polygon, float rounding, RayHit* 
 
 // Seeded random polygons of many sizes, roundings and placements (some far from the origin
 // compared with their size), and rays of many kinds: the answer is bit for bit the one of the
-// written rule, whatever edges the cast skips on the way.
+// written rule.
 TEST_F(RoundedPolygonRayTest, MatchesTheNearestEdgeCapsuleExactly) {
   std::mt19937 random(11u);
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
@@ -571,6 +601,25 @@ TEST_F(RoundedPolygonRayTest, SmallPolygonFarFromTheOriginKeepsEveryEdgeThatCanR
   ASSERT_TRUE(NearestEdgeCapsuleHit(box, box.radius, &expected, input, transform));
   RayHit hit = kSentinelHit;
   ASSERT_TRUE(box.RayCast(&hit, input, transform, 0));
+  EXPECT_EQ(hit.fraction, expected.fraction);
+  ExpectVec2Eq(hit.normal, expected.normal);
+}
+
+// An edge of length 4.3e-23 has a squared length that rounds to the smallest denormal, so its
+// capsule's flat side lies 15% farther out than the rounding; the long shallow ray meets that
+// flat side although its line clears the edge by more than the rounding. The cast must report
+// what that capsule reports. Found by a seeded search.
+TEST_F(RoundedPolygonRayTest, EdgeWithDenormalSquaredLengthStillReports) {
+  PolygonShape box;
+  box.SetBox(0x1.9fded8p-76f, 1.0f);
+  box.radius = shapeSkin + 1.0f;
+  const float rounding = box.radius - shapeSkin;
+  const RayInput input{
+      {-0x1.2aceb8p-4f, -0x1.152e14p+1f}, {0x1.0cf192p+36f, 0x1.eed59p+33f}, 0x1.1c6d34p-39f};
+  RayHit expected = kSentinelHit;
+  ASSERT_TRUE(NearestEdgeCapsuleHit(box, rounding, &expected, input, kIdentity));
+  RayHit hit = kSentinelHit;
+  ASSERT_TRUE(box.RayCast(&hit, input, kIdentity, 0));
   EXPECT_EQ(hit.fraction, expected.fraction);
   ExpectVec2Eq(hit.normal, expected.normal);
 }
