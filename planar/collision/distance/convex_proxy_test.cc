@@ -1,0 +1,81 @@
+#include "planar/collision/distance/convex_proxy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "planar/collision/shapes/circle_shape.h"
+
+namespace planar {
+namespace {
+
+ConvexProxy ProxyOf(const Vec2* vertices, int32_t count) {
+  ConvexProxy proxy{};
+  proxy.vertices = vertices;
+  proxy.count = count;
+  return proxy;
+}
+
+TEST(ConvexProxyTest, FarthestVertex) {
+  const Vec2 square[] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+  struct Case {
+    const char* name;
+    int32_t count;
+    Vec2 direction;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"unique maximum", 4, {1.0f, 2.0f}, 2},
+      {"tie of vertices 1 and 2 keeps the lower", 4, {1.0f, 0.0f}, 1},
+      {"tie of vertices 2 and 3 keeps the lower", 4, {0.0f, 1.0f}, 2},
+      {"tie of vertex 0 with vertex 3 keeps vertex 0", 4, {-1.0f, 0.0f}, 0},
+      {"zero direction ties everything", 4, {0.0f, 0.0f}, 0},
+      {"NaN direction never replaces vertex 0", 4, {NAN, 1.0f}, 0},
+      {"one vertex", 1, {1.0f, 1.0f}, 0},
+      {"count below one still answers vertex 0", 0, {1.0f, 1.0f}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ProxyOf(square, c.count).FarthestVertex(c.direction), c.expected);
+  }
+}
+
+TEST(ConvexProxyTest, NanVertexIsSkipped) {
+  const Vec2 vertices[] = {{0.0f, 0.0f}, {NAN, 0.0f}, {2.0f, 0.0f}, {1.0f, 0.0f}};
+  EXPECT_EQ(ProxyOf(vertices, 4).FarthestVertex({1.0f, 0.0f}), 2);
+}
+
+TEST(ConvexProxyTest, BindsACircleAsItsCentre) {
+  CircleShape circle;
+  circle.radius = 0.75f;
+  circle.center = {1.0f, 2.0f};
+  ConvexProxy proxy{};
+  proxy.buffer[0] = {-9.0f, -9.0f};
+  proxy.buffer[1] = {-9.0f, -9.0f};
+  proxy.Bind(&circle, 5);
+  EXPECT_EQ(proxy.vertices, &circle.center);
+  EXPECT_EQ(proxy.count, 1);
+  EXPECT_EQ(proxy.radius, 0.75f);
+  EXPECT_EQ(proxy.buffer[0], (Vec2{-9.0f, -9.0f}));
+  EXPECT_EQ(proxy.buffer[1], (Vec2{-9.0f, -9.0f}));
+}
+
+TEST(ConvexProxyTest, UnknownTypeCodeLeavesTheProxyAsItWas) {
+  const Vec2 sentinelVertex{-9.0f, -9.0f};
+  for (const int32_t code : {5, -1, 1000}) {
+    SCOPED_TRACE(code);
+    CircleShape circle;
+    circle.radius = 0.5f;
+    circle.type = static_cast<ShapeType>(code);
+    ConvexProxy proxy{{{1.0f, 2.0f}, {3.0f, 4.0f}}, &sentinelVertex, 7, 0.125f};
+    proxy.Bind(&circle, 0);
+    EXPECT_EQ(proxy.buffer[0], (Vec2{1.0f, 2.0f}));
+    EXPECT_EQ(proxy.buffer[1], (Vec2{3.0f, 4.0f}));
+    EXPECT_EQ(proxy.vertices, &sentinelVertex);
+    EXPECT_EQ(proxy.count, 7);
+    EXPECT_EQ(proxy.radius, 0.125f);
+  }
+}
+
+}  // namespace
+}  // namespace planar
