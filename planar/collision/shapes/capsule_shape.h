@@ -19,13 +19,13 @@ class CapsuleShape : public Shape {
   // Core from `start` to `end`, local frame.
   void SetEndpoints(float radius, Vec2 start, Vec2 end);
 
-  Shape* Clone(SmallBlockAllocator* allocator) const override;  // See Shape::Clone.
-  int32_t ChildCount() const override;                          // See Shape::ChildCount.
+  Shape* Clone(SmallBlockAllocator* allocator) const override;       // See Shape::Clone.
+  int32_t ChildCount() const override;                                // See Shape::ChildCount.
   bool ContainsPoint(const Transform& transform, Vec2 point) const override;  // See Shape.
   bool RayCast(RayHit* hit, const RayInput& input, const Transform& transform,
-               int32_t childIndex) const override;  // See Shape::RayCast.
+               int32_t childIndex) const override;                   // See Shape::RayCast.
   void ComputeBounds(Aabb* box, const Transform& transform, int32_t childIndex,
-                     bool includeMargin) const override;  // See Shape::ComputeBounds.
+                     bool includeMargin) const override;             // See Shape::ComputeBounds.
   void ComputeMassProperties(MassProperties* properties, float density) const override;
 
   Vec2 start;  // first end of the core, local frame

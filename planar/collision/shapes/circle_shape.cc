@@ -20,9 +20,7 @@ Shape* CircleShape::Clone(SmallBlockAllocator* allocator) const {
 }
 
 // A circle is a single piece.
-int32_t CircleShape::ChildCount() const {
-  return 1;
-}
+int32_t CircleShape::ChildCount() const { return 1; }
 
 bool CircleShape::ContainsPoint(const Transform& transform, Vec2 point) const {
   const Vec2 worldCenter = transform.Apply(center);

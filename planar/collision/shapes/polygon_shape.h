@@ -22,13 +22,13 @@ class PolygonShape : public Shape {
   void SetSegment(Vec2 a, Vec2 b);
   void SetConvexHull(const Vec2* points, int32_t pointCount);
 
-  Shape* Clone(SmallBlockAllocator* allocator) const override;  // See Shape::Clone.
-  int32_t ChildCount() const override;                          // See Shape::ChildCount.
+  Shape* Clone(SmallBlockAllocator* allocator) const override;       // See Shape::Clone.
+  int32_t ChildCount() const override;                                // See Shape::ChildCount.
   bool ContainsPoint(const Transform& transform, Vec2 point) const override;  // See Shape.
   bool RayCast(RayHit* hit, const RayInput& input, const Transform& transform,
-               int32_t childIndex) const override;  // See Shape::RayCast.
+               int32_t childIndex) const override;                   // See Shape::RayCast.
   void ComputeBounds(Aabb* box, const Transform& transform, int32_t childIndex,
-                     bool includeMargin) const override;  // See Shape::ComputeBounds.
+                     bool includeMargin) const override;             // See Shape::ComputeBounds.
   void ComputeMassProperties(MassProperties* properties, float density) const override;
 
   Vec2 centroid;
