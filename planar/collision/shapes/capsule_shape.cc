@@ -1,0 +1,202 @@
+#include "planar/collision/shapes/capsule_shape.h"
+
+#include <algorithm>
+#include <new>
+
+#include "planar/collision/shapes/ray_segment.h"
+#include "planar/common/settings.h"
+
+namespace planar {
+
+namespace {
+
+constexpr float kPi = 3.14159265359f;
+
+// The ray from `from` along `d` (rr = |d|^2) measured against one end cap, the disc of the
+// capsule's radius around a world centre.
+struct CapApproach {
+  Vec2 offset;  // from - centre
+  float along;  // Dot(offset, d)
+  float sigma;  // discriminant of the entry: negative when the ray's line misses the disc
+};
+
+CapApproach MeasureCap(Vec2 center, Vec2 from, Vec2 d, float rr, float radius) {
+  const Vec2 offset = from - center;
+  const float along = Dot(offset, d);
+  const float excess = offset.LengthSquared() - radius * radius;
+  return {offset, along, along * along - rr * excess};
+}
+
+// The entry parameter into the cap, scaled by rr, when it lies in [0, maxEntry]. Written so that
+// a NaN operand misses.
+bool EnterCap(const CapApproach& cap, float maxEntry, float* entry) {
+  if (cap.sigma < 0.0f) {
+    return false;
+  }
+  const float scaledEntry = -(cap.along + std::sqrt(cap.sigma));
+  if (!(scaledEntry >= 0.0f && scaledEntry <= maxEntry)) {
+    return false;
+  }
+  *entry = scaledEntry;
+  return true;
+}
+
+void WriteCapHit(RayHit* hit, const CapApproach& cap, Vec2 d, float fraction) {
+  hit->fraction = fraction;
+  hit->normal = {cap.offset.x + fraction * d.x, cap.offset.y + fraction * d.y};
+  hit->normal.Normalize();
+}
+
+}  // namespace
+
+CapsuleShape::CapsuleShape()
+    : Shape(ShapeType::Capsule, shapeSkin), start{0.0f, 0.0f}, end{0.0f, 0.0f} {}
+
+void CapsuleShape::SetLength(float capsuleRadius, float length) {
+  const float halfLength = length * 0.5f;
+  radius = capsuleRadius;
+  start = {0.0f, -halfLength};
+  end = {0.0f, halfLength};
+}
+
+void CapsuleShape::SetOriented(float capsuleRadius, float length, Vec2 center, float angle) {
+  const float halfLength = length * 0.5f;
+  const Rotation rotation = Rotation::FromAngle(angle);
+  radius = capsuleRadius;
+  start = {center.x + rotation.sine * halfLength, center.y - rotation.cosine * halfLength};
+  end = {center.x - rotation.sine * halfLength, center.y + rotation.cosine * halfLength};
+}
+
+void CapsuleShape::SetEndpoints(float capsuleRadius, Vec2 coreStart, Vec2 coreEnd) {
+  radius = capsuleRadius;
+  start = coreStart;
+  end = coreEnd;
+}
+
+Shape* CapsuleShape::Clone(SmallBlockAllocator* allocator) const {
+  void* storage = allocator->Allocate(static_cast<int32_t>(sizeof(CapsuleShape)));
+  auto* clone = new (storage) CapsuleShape();
+  clone->type = type;
+  clone->radius = radius;
+  clone->start = start;
+  clone->end = end;
+  return clone;
+}
+
+// A capsule is a single piece.
+int32_t CapsuleShape::ChildCount() const {
+  return 1;
+}
+
+bool CapsuleShape::ContainsPoint(const Transform& transform, Vec2 point) const {
+  const Vec2 local = transform.ApplyInverse(point);
+  const Vec2 nearest = NearestPointOnSegment(local, start, end);
+  const Vec2 d = nearest - local;
+  // Written so that a NaN distance compares false: outside.
+  return radius * radius >= d.x * d.x + d.y * d.y;
+}
+
+bool CapsuleShape::RayCast(RayHit* hit, const RayInput& input, const Transform& transform,
+                           int32_t /*childIndex*/) const {
+  // Through the table of operations, so that the start test is the capsule's own point test.
+  if (ContainsPoint(transform, input.from)) {
+    return false;
+  }
+
+  const Vec2 from = input.from;
+  const Vec2 w1 = transform.Apply(start);
+  const Vec2 w2 = transform.Apply(end);
+  const Vec2 e = w2 - w1;
+  // |e| times the signed distance of `from` from the core's line, positive on the side that
+  // RightPerpendicular(e) points to.
+  const float scaledStartDistance = e.x * (w1.y - from.y) - e.y * (w1.x - from.x);
+
+  // The flat side facing the start, tried only when the start lies farther than the radius from
+  // the core's line. Compared in squares: no root unless the side is tried.
+  const float radiusSq = radius * radius;
+  const float coreLengthSq = e.x * e.x + e.y * e.y;
+  if (radiusSq * coreLengthSq < scaledStartDistance * scaledStartDistance) {
+    const float scale = radius / std::sqrt(coreLengthSq);
+    const Vec2 offset = {e.y * scale, -(e.x * scale)};
+    // Ordered so that RightPerpendicular(b - a) points toward the start.
+    const Vec2 a = scaledStartDistance < 0.0f ? w2 - offset : w1 + offset;
+    const Vec2 b = scaledStartDistance < 0.0f ? w1 - offset : w2 + offset;
+    if (RayVsSegmentOneSided(hit, input, a, b)) {
+      return true;
+    }
+  }
+
+  // The end caps, the one whose centre is nearer the start first (on equal distances the cap of
+  // `start`).
+  const Vec2 d = input.to - from;
+  const float rr = d.x * d.x + d.y * d.y;
+  if (rr < kEpsilon) {
+    return false;
+  }
+  const bool endCapFirst = (w1 - from).LengthSquared() > (w2 - from).LengthSquared();
+  const CapApproach first = MeasureCap(endCapFirst ? w2 : w1, from, d, rr, radius);
+  const CapApproach second = MeasureCap(endCapFirst ? w1 : w2, from, d, rr, radius);
+  const float maxEntry = rr * input.maxFraction;
+
+  float firstEntry;
+  float secondEntry;
+  if (!EnterCap(first, maxEntry, &firstEntry)) {
+    if (!EnterCap(second, maxEntry, &secondEntry)) {
+      return false;
+    }
+    WriteCapHit(hit, second, d, secondEntry / rr);
+    return true;
+  }
+  const float firstFraction = firstEntry / rr;
+
+  // With a short core and a large radius the ray can enter the farther cap first, and the nearer
+  // cap's entry then lies inside the capsule: when both caps are entered, the smaller fraction
+  // wins, and on a tie the cap of `start`. The second cap is only worth its root when its entry
+  // -(along + sqrt(sigma)) could come before the first's, that is unless
+  // gap = -along - firstEntry is positive and gap^2 > sigma.
+  const float gap = -second.along - firstEntry;
+  if (!(gap > 0.0f && gap * gap > second.sigma) && EnterCap(second, maxEntry, &secondEntry)) {
+    const float secondFraction = secondEntry / rr;
+    // The second cap is the cap of `start` exactly when the end cap went first.
+    if (secondFraction < firstFraction || (secondFraction == firstFraction && endCapFirst)) {
+      WriteCapHit(hit, second, d, secondFraction);
+      return true;
+    }
+  }
+  WriteCapHit(hit, first, d, firstFraction);
+  return true;
+}
+
+void CapsuleShape::ComputeBounds(Aabb* box, const Transform& transform, int32_t /*childIndex*/,
+                                 bool /*includeMargin*/) const {
+  const Vec2 w1 = transform.Apply(start);
+  const Vec2 w2 = transform.Apply(end);
+  box->lower = {std::min(w1.x, w2.x) - radius, std::min(w1.y, w2.y) - radius};
+  box->upper = {std::max(w1.x, w2.x) + radius, std::max(w1.y, w2.y) + radius};
+}
+
+void CapsuleShape::ComputeMassProperties(MassProperties* properties, float density) const {
+  const float dx = end.x - start.x;
+  const float dy = end.y - start.y;
+  const float coreLength = std::sqrt(dy * dy + dx * dx);
+  const float coreLengthSq = coreLength * coreLength;
+
+  const float capsArea = (radius * kPi) * radius;
+  const float coreArea = (radius * coreLength) * 2.0f;
+  const float capsMass = capsArea * density;
+  const float coreMass = coreArea * density;
+
+  properties->mass = capsMass + coreMass;
+  properties->area = capsArea + coreArea;
+  properties->center = {(end.x + start.x) * 0.5f, (start.y + end.y) * 0.5f};
+
+  const Vec2 center = properties->center;
+  const float capsInertia =
+      capsMass * (radius * 0.5f * radius + coreLengthSq * kCapsuleCapShiftFactor);
+  const float coreInertia =
+      ((radius * radius + coreLengthSq) * coreMass) / kCapsuleCoreInertiaDivisor;
+  const float shiftInertia = (center.x * center.x + center.y * center.y) * properties->mass;
+  properties->inertia = (capsInertia + coreInertia) + shiftInertia;
+}
+
+}  // namespace planar

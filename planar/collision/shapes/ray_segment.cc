@@ -1,0 +1,65 @@
+#include "planar/collision/shapes/ray_segment.h"
+
+namespace planar {
+
+bool RayVsSegmentOneSided(RayHit* hit, const RayInput& input, Vec2 a, Vec2 b) {
+  const Vec2 e = b - a;
+  Vec2 normal = RightPerpendicular(e);
+  const Vec2 r = input.to - input.from;
+
+  // Every test below is written so that a NaN operand fails it: a miss.
+  const float approach = -Dot(r, normal);
+  if (!(approach > kRaySegmentSlop)) {
+    return false;
+  }
+
+  // Height of the start above the line, times |e|: on the front side or on the line, and the line
+  // reached no later than maxFraction.
+  const Vec2 s = input.from - a;
+  const float height = Dot(s, normal);
+  if (!(0.0f <= height && height <= approach * input.maxFraction)) {
+    return false;
+  }
+
+  // Position of the crossing along a-b, times the approach value.
+  const float position = Cross(s, r);
+  if (!(approach * kRaySegmentLowerFactor <= position &&
+        position <= approach * kRaySegmentUpperFactor)) {
+    return false;
+  }
+
+  normal.Normalize();
+  hit->normal = normal;
+  hit->fraction = height / approach;
+  return true;
+}
+
+bool RayVsSegmentTwoSided(Vec2 p1, Vec2 p2, Vec2 q1, Vec2 q2, Vec2* normal, float* fraction) {
+  // Twice the signed areas of p1, p2 with each segment point: the segment points' sides of the
+  // ray's line. Both strictly on one side is a miss; written so that a NaN product misses too.
+  const float areaQ1 = Cross(p1 - q1, p2 - q1);
+  const float areaQ2 = Cross(p1 - q2, p2 - q2);
+  if (!(areaQ1 * areaQ2 <= 0.0f)) {
+    return false;
+  }
+
+  // The ray's start and end against the segment's line; the end's measure is derived from the
+  // three areas above rather than computed afresh. Both must lie strictly on opposite sides.
+  const float areaP1 = Cross(q1 - p1, q2 - p1);
+  const float areaP2 = (areaP1 + areaQ1) - areaQ2;
+  if (!(areaP1 * areaP2 < 0.0f)) {
+    return false;
+  }
+
+  *fraction = areaP1 / (areaP1 - areaP2);
+
+  Vec2 segmentNormal = RightPerpendicular(q2 - q1);
+  segmentNormal.Normalize();
+  if (Dot(segmentNormal, q1 - p1) > 0.0f) {
+    segmentNormal = -segmentNormal;
+  }
+  *normal = segmentNormal;
+  return true;
+}
+
+}  // namespace planar

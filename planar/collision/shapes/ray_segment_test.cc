@@ -1,0 +1,249 @@
+#include "planar/collision/shapes/ray_segment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace planar {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+const RayHit kSentinelHit = {{-7.0f, -9.0f}, -11.0f};
+constexpr Vec2 kSentinelNormal = {-7.0f, -9.0f};
+constexpr float kSentinelFraction = -11.0f;
+
+void ExpectUntouched(const RayHit& hit) {
+  EXPECT_EQ(hit.normal.x, kSentinelHit.normal.x);
+  EXPECT_EQ(hit.normal.y, kSentinelHit.normal.y);
+  EXPECT_EQ(hit.fraction, kSentinelHit.fraction);
+}
+
+// The segment from a = (0, 0) to b = (1, 0) faces down: RightPerpendicular(b - a) = (0, -1). A
+// vertical ray from (x, -1) to (x, 1) reaches it at fraction 0.5, crossing at position x along
+// a-b, and every quantity of the test is exact in floats.
+RayInput UpwardRayAt(float x) {
+  return {{x, -1.0f}, {x, 1.0f}, 1.0f};
+}
+
+struct OneSidedCase {
+  const char* name;
+  RayInput input;
+  Vec2 a;
+  Vec2 b;
+  bool hits;
+  float fraction;  // expected on a hit
+  Vec2 normal;     // expected on a hit
+};
+
+TEST(RayVsSegmentOneSidedTest, Cases) {
+  const Vec2 a = {0.0f, 0.0f};
+  const Vec2 b = {1.0f, 0.0f};
+  const Vec2 down = {0.0f, -1.0f};
+  const Vec2 up = {0.0f, 1.0f};
+  const float belowLower = std::nextafter(kRaySegmentLowerFactor, -1.0f);
+  const float aboveUpper = std::nextafter(kRaySegmentUpperFactor, 2.0f);
+  const std::vector<OneSidedCase> cases = {
+      {"from the front, square", UpwardRayAt(0.5f), a, b, true, 0.5f, down},
+      {"moving with the front normal", {{0.5f, -1.0f}, {0.5f, -3.0f}, 1.0f}, a, b, false, 0, {}},
+      {"parallel to the segment", {{-1.0f, -1.0f}, {2.0f, -1.0f}, 1.0f}, a, b, false, 0, {}},
+      {"from behind", {{0.5f, 1.0f}, {0.5f, -1.0f}, 1.0f}, a, b, false, 0, {}},
+      {"starting behind, moving back", {{0.5f, 1.0f}, {0.5f, 3.0f}, 1.0f}, a, b, false, 0, {}},
+      {"a and b swapped: the front is above", UpwardRayAt(0.5f), b, a, false, 0, {}},
+      {"a and b swapped, from above", {{0.5f, 1.0f}, {0.5f, -1.0f}, 1.0f}, b, a, true, 0.5f, up},
+      {"starting on the line, moving back",
+       {{0.5f, 0.0f}, {0.5f, 2.0f}, 1.0f},
+       a,
+       b,
+       true,
+       0.0f,
+       down},
+      {"crossing exactly at maxFraction",
+       {{0.5f, -1.0f}, {0.5f, 1.0f}, 0.5f},
+       a,
+       b,
+       true,
+       0.5f,
+       down},
+      {"crossing just beyond maxFraction",
+       {{0.5f, -1.0f}, {0.5f, 1.0f}, std::nextafter(0.5f, 0.0f)},
+       a,
+       b,
+       false,
+       0,
+       {}},
+      {"maxFraction 0, start on the line",
+       {{0.5f, 0.0f}, {0.5f, 2.0f}, 0.0f},
+       a,
+       b,
+       true,
+       0.0f,
+       down},
+      {"maxFraction 0, start in front", {{0.5f, -1.0f}, {0.5f, 1.0f}, 0.0f}, a, b, false, 0, {}},
+      {"crossing at a", UpwardRayAt(0.0f), a, b, true, 0.5f, down},
+      {"crossing at b", UpwardRayAt(1.0f), a, b, true, 0.5f, down},
+      {"crossing at the lower factor", UpwardRayAt(kRaySegmentLowerFactor), a, b, true, 0.5f, down},
+      {"crossing just below the lower factor", UpwardRayAt(belowLower), a, b, false, 0, {}},
+      {"crossing at the upper factor", UpwardRayAt(kRaySegmentUpperFactor), a, b, true, 0.5f, down},
+      {"crossing just above the upper factor", UpwardRayAt(aboveUpper), a, b, false, 0, {}},
+      {"crossing well beside the segment", UpwardRayAt(1.001f), a, b, false, 0, {}},
+      {"coincident segment points", UpwardRayAt(0.5f), {0.5f, 0.0f}, {0.5f, 0.0f}, false, 0, {}},
+      // Ray and segment of length 1e-7 meeting square: an approach value of 1e-14.
+      {"ray and segment too short",
+       {{0.5e-7f, -0.5e-7f}, {0.5e-7f, 0.5e-7f}, 1.0f},
+       a,
+       {1e-7f, 0.0f},
+       false,
+       0,
+       {}},
+      {"the same a thousand times larger",
+       {{0.5e-4f, -0.5e-4f}, {0.5e-4f, 0.5e-4f}, 1.0f},
+       a,
+       {1e-4f, 0.0f},
+       true,
+       0.5f,
+       down},
+      {"NaN from", {{kNaN, -1.0f}, {0.5f, 1.0f}, 1.0f}, a, b, false, 0, {}},
+      {"NaN to", {{0.5f, -1.0f}, {0.5f, kNaN}, 1.0f}, a, b, false, 0, {}},
+      {"NaN maxFraction", {{0.5f, -1.0f}, {0.5f, 1.0f}, kNaN}, a, b, false, 0, {}},
+      {"NaN a", UpwardRayAt(0.5f), {kNaN, 0.0f}, b, false, 0, {}},
+      {"NaN b", UpwardRayAt(0.5f), a, {1.0f, kNaN}, false, 0, {}},
+  };
+  for (const OneSidedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RayHit hit = kSentinelHit;
+    ASSERT_EQ(RayVsSegmentOneSided(&hit, c.input, c.a, c.b), c.hits);
+    if (c.hits) {
+      EXPECT_EQ(hit.fraction, c.fraction);
+      EXPECT_EQ(hit.normal.x, c.normal.x);
+      EXPECT_EQ(hit.normal.y, c.normal.y);
+    } else {
+      ExpectUntouched(hit);
+    }
+  }
+}
+
+TEST(RayVsSegmentOneSidedTest, NormalIsTheUnitFrontNormal) {
+  // Segment (0, 0)-(3, 4): RightPerpendicular is (4, -3), unit (0.8, -0.6). The ray comes along
+  // minus that normal toward the midpoint (1.5, 2) from two units away.
+  const RayInput input = {{3.1f, 0.8f}, {-0.1f, 3.2f}, 1.0f};
+  RayHit hit = kSentinelHit;
+  ASSERT_TRUE(RayVsSegmentOneSided(&hit, input, {0.0f, 0.0f}, {3.0f, 4.0f}));
+  EXPECT_NEAR(hit.normal.x, 0.8f, 1e-6f);
+  EXPECT_NEAR(hit.normal.y, -0.6f, 1e-6f);
+  EXPECT_NEAR(hit.fraction, 0.5f, 1e-6f);
+}
+
+struct TwoSidedCase {
+  const char* name;
+  Vec2 p1;
+  Vec2 p2;
+  Vec2 q1;
+  Vec2 q2;
+  bool hits;
+  float fraction;  // expected on a hit
+  Vec2 normal;     // expected on a hit
+};
+
+TEST(RayVsSegmentTwoSidedTest, Cases) {
+  // The segment from (0, -1) to (0, 1) on the y axis.
+  const Vec2 q1 = {0.0f, -1.0f};
+  const Vec2 q2 = {0.0f, 1.0f};
+  const std::vector<TwoSidedCase> cases = {
+      {"from the left", {-1.0f, 0.0f}, {3.0f, 0.0f}, q1, q2, true, 0.25f, {-1.0f, 0.0f}},
+      {"from the right", {1.0f, 0.0f}, {-3.0f, 0.0f}, q1, q2, true, 0.25f, {1.0f, 0.0f}},
+      {"segment points swapped", {-1.0f, 0.0f}, {3.0f, 0.0f}, q2, q1, true, 0.25f, {-1.0f, 0.0f}},
+      {"through the end point q2", {-1.0f, 2.0f}, {1.0f, 0.0f}, q1, q2, true, 0.5f, {-1.0f, 0.0f}},
+      {"through the end point q1", {1.0f, -2.0f}, {-1.0f, 0.0f}, q1, q2, true, 0.5f, {1.0f, 0.0f}},
+      {"no maxFraction: crossing close to the end",
+       {-0.99f, 0.0f},
+       {0.01f, 0.0f},
+       q1,
+       q2,
+       true,
+       0.99f,
+       {-1.0f, 0.0f}},
+      {"ending on the line", {-1.0f, 0.0f}, {0.0f, 0.0f}, q1, q2, false, 0, {}},
+      {"starting on the line", {0.0f, 0.0f}, {1.0f, 0.0f}, q1, q2, false, 0, {}},
+      {"lying along the segment", {0.0f, -2.0f}, {0.0f, 2.0f}, q1, q2, false, 0, {}},
+      {"passing beside the segment", {-1.0f, 2.0f}, {1.0f, 2.0f}, q1, q2, false, 0, {}},
+      {"stopping short", {-3.0f, 0.0f}, {-1.0f, 0.0f}, q1, q2, false, 0, {}},
+      {"coincident segment points",
+       {-1.0f, 0.0f},
+       {1.0f, 0.0f},
+       {0.0f, 0.0f},
+       {0.0f, 0.0f},
+       false,
+       0,
+       {}},
+      {"zero-length ray", {-1.0f, 0.0f}, {-1.0f, 0.0f}, q1, q2, false, 0, {}},
+      {"NaN p1", {kNaN, 0.0f}, {3.0f, 0.0f}, q1, q2, false, 0, {}},
+      {"NaN p2", {-1.0f, 0.0f}, {3.0f, kNaN}, q1, q2, false, 0, {}},
+      {"NaN q1", {-1.0f, 0.0f}, {3.0f, 0.0f}, {kNaN, -1.0f}, q2, false, 0, {}},
+      {"NaN q2", {-1.0f, 0.0f}, {3.0f, 0.0f}, q1, {0.0f, kNaN}, false, 0, {}},
+  };
+  for (const TwoSidedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Vec2 normal = kSentinelNormal;
+    float fraction = kSentinelFraction;
+    ASSERT_EQ(RayVsSegmentTwoSided(c.p1, c.p2, c.q1, c.q2, &normal, &fraction), c.hits);
+    if (c.hits) {
+      EXPECT_NEAR(fraction, c.fraction, 1e-6f);
+      EXPECT_EQ(normal.x, c.normal.x);
+      EXPECT_EQ(normal.y, c.normal.y);
+    } else {
+      EXPECT_EQ(normal.x, kSentinelNormal.x);
+      EXPECT_EQ(normal.y, kSentinelNormal.y);
+      EXPECT_EQ(fraction, kSentinelFraction);
+    }
+  }
+}
+
+TEST(RayVsSegmentTwoSidedTest, ReversedRayAndSwappedSegment) {
+  const Vec2 p1 = {-1.0f, 0.3f};
+  const Vec2 p2 = {2.0f, -0.2f};
+  const Vec2 q1 = {0.5f, -1.0f};
+  const Vec2 q2 = {0.2f, 1.5f};
+  Vec2 normal;
+  float fraction;
+  ASSERT_TRUE(RayVsSegmentTwoSided(p1, p2, q1, q2, &normal, &fraction));
+  EXPECT_GT(Dot(normal, p1 - q1), 0.0f) << "the normal faces the ray's start";
+
+  Vec2 reversedNormal;
+  float reversedFraction;
+  ASSERT_TRUE(RayVsSegmentTwoSided(p2, p1, q1, q2, &reversedNormal, &reversedFraction));
+  EXPECT_NEAR(reversedFraction, 1.0f - fraction, 1e-6f);
+  EXPECT_FLOAT_EQ(reversedNormal.x, -normal.x);
+  EXPECT_FLOAT_EQ(reversedNormal.y, -normal.y);
+
+  Vec2 swappedNormal;
+  float swappedFraction;
+  ASSERT_TRUE(RayVsSegmentTwoSided(p1, p2, q2, q1, &swappedNormal, &swappedFraction));
+  EXPECT_NEAR(swappedFraction, fraction, 1e-6f);
+  EXPECT_FLOAT_EQ(swappedNormal.x, normal.x);
+  EXPECT_FLOAT_EQ(swappedNormal.y, normal.y);
+}
+
+// Infinite coordinates are bad input: the tests must neither fail nor report a crossing outside
+// the ray.
+TEST(RayVsSegmentTest, InfiniteCoordinatesStayWithinTheRay) {
+  const Vec2 ends[] = {{kInfinity, 0.0f}, {0.5f, kInfinity}, {-kInfinity, kInfinity}};
+  for (const Vec2 far : ends) {
+    RayHit hit = kSentinelHit;
+    if (RayVsSegmentOneSided(&hit, {{0.5f, -1.0f}, far, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f})) {
+      EXPECT_GE(hit.fraction, 0.0f);
+      EXPECT_LE(hit.fraction, 1.0f);
+    }
+    Vec2 normal;
+    float fraction;
+    if (RayVsSegmentTwoSided({-1.0f, 0.0f}, far, {0.0f, -1.0f}, {0.0f, 1.0f}, &normal, &fraction)) {
+      EXPECT_GE(fraction, 0.0f);
+      EXPECT_LE(fraction, 1.0f);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace planar
