@@ -9,8 +9,10 @@
 #include <random>
 #include <vector>
 
+#include "planar/collision/shapes/capsule_shape.h"
 #include "planar/collision/shapes/circle_shape.h"
 #include "planar/collision/shapes/polygon_shape.h"
+#include "planar/collision/shapes/polyline_shape.h"
 #include "planar/common/settings.h"
 
 namespace planar {
@@ -246,6 +248,53 @@ TEST(ComputeDistanceTest, CirclesApartWithRadiiMeetOnTheLineOfCentres) {
   EXPECT_NEAR(result.pointA.y, 1.8f, 1e-6f);
   EXPECT_NEAR(result.pointB.x, 2.8f, 1e-6f);
   EXPECT_NEAR(result.pointB.y, 3.4f, 1e-6f);
+}
+
+TEST(ComputeDistanceTest, BoundShapesMeasureBetweenTheirRoundedSurfaces) {
+  // A box of half width 1 with radius 0.25 at the origin; the other shape's nearest feature lies
+  // on the line x = 3, so the surfaces are 2 - 0.25 - (its radius) apart.
+  PolygonShape box;
+  box.SetBox(1.0f, 1.0f);
+  box.radius = 0.25f;
+  CircleShape circle;
+  circle.radius = 0.5f;
+  circle.center = {3.0f, 0.5f};
+  CapsuleShape capsule;
+  capsule.SetEndpoints(0.5f, {3.0f, -0.5f}, {4.0f, 0.5f});
+  const Vec2 points[] = {{5.0f, -3.0f}, {3.0f, 0.5f}, {5.0f, 3.0f}};
+  PolylineShape polyline;
+  polyline.MakeOpen(points, 3);
+  polyline.radius = 0.125f;
+  struct Case {
+    const char* name;
+    const Shape* shape;
+    int32_t childIndex;
+    float gap;
+    float nearestY;
+  };
+  const Case cases[] = {
+      {"circle", &circle, 0, 1.25f, 0.5f},
+      {"capsule", &capsule, 0, 1.25f, -0.5f},
+      {"polyline child 0", &polyline, 0, 1.625f, 0.5f},
+      {"polyline child 1", &polyline, 1, 1.625f, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DistanceQuery query{};
+    query.proxyA.Bind(&box, 0);
+    query.proxyB.Bind(c.shape, c.childIndex);  // in place: a polyline child uses this buffer
+    query.transformA = kIdentity;
+    query.transformB = kIdentity;
+    query.applyRadii = true;
+    GjkCache cache{};
+    DistanceResult result{};
+    ComputeDistance(&result, &cache, query);
+    EXPECT_NEAR(result.distance, c.gap, 1e-6f);
+    EXPECT_NEAR(result.pointA.x, 1.25f, 1e-6f);
+    EXPECT_NEAR(result.pointB.x, 3.0f - query.proxyB.radius, 1e-6f);
+    EXPECT_NEAR(result.pointA.y, c.nearestY, 1e-6f);
+    EXPECT_NEAR(result.pointB.y, c.nearestY, 1e-6f);
+  }
 }
 
 // ---- Polygons and the cache.
