@@ -162,5 +162,16 @@ TEST(ConvexProxyTest, UnknownTypeCodeLeavesTheProxyAsItWas) {
   }
 }
 
+#ifndef NDEBUG
+TEST(ConvexProxyDeathTest, PolylineChildIndexMustLieWithinTheVertices) {
+  const Vec2 points[] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}};
+  PolylineShape polyline;
+  polyline.MakeOpen(points, 3);
+  ConvexProxy proxy{};
+  EXPECT_DEATH_IF_SUPPORTED(proxy.Bind(&polyline, 3), "");
+  EXPECT_DEATH_IF_SUPPORTED(proxy.Bind(&polyline, -1), "");
+}
+#endif
+
 }  // namespace
 }  // namespace planar

@@ -599,5 +599,18 @@ TEST(ComputeDistanceTest, NonFiniteInputEndsWithinTheLimitAndStoresValidIndices)
   }
 }
 
+#ifndef NDEBUG
+TEST(ComputeDistanceDeathTest, CacheMustFitTheProxies) {
+  const Vec2 square[4] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+  const Vec2 point{5.0f, 0.0f};
+  const DistanceQuery query{ProxyOf(square, 4), ProxyOf(&point, 1), kIdentity, kIdentity, false};
+  DistanceResult result{};
+  GjkCache fromAnotherPair{0.0f, 1, {3, 0, 0}, {2, 0, 0}};
+  EXPECT_DEATH_IF_SUPPORTED(ComputeDistance(&result, &fromAnotherPair, query), "");
+  GjkCache tooMany{0.0f, 4, {0, 0, 0}, {0, 0, 0}};
+  EXPECT_DEATH_IF_SUPPORTED(ComputeDistance(&result, &tooMany, query), "");
+}
+#endif
+
 }  // namespace
 }  // namespace planar

@@ -267,5 +267,17 @@ TEST_F(SeparationAxisTest, KindOutsideTheThreeAnswersNothing) {
   }
 }
 
+#ifndef NDEBUG
+using SeparationAxisDeathTest = SeparationAxisTest;
+
+TEST_F(SeparationAxisDeathTest, MeasuredIndicesMustBeVerticesOfTheirProxies) {
+  SeparationAxis record{};
+  record.Setup(GjkCache{0.0f, 2, {1, 2, 0}, {3, 3, 0}}, &proxyA, Moving({0.0f, 0.0f}, {0.0f, 0.0f}),
+               &proxyB, Moving({3.0f, 0.0f}, {3.0f, 0.0f}), 0.0f);
+  EXPECT_DEATH_IF_SUPPORTED(static_cast<void>(record.Measure(-1, 4, 0.0f)), "");
+  EXPECT_DEATH_IF_SUPPORTED(static_cast<void>(record.Measure(-1, -1, 0.0f)), "");
+}
+#endif
+
 }  // namespace
 }  // namespace planar
