@@ -18,6 +18,7 @@ struct FeatureKey {
   uint8_t kindA;   // FeatureKind of the feature on A
   uint8_t kindB;   // FeatureKind of the feature on B
 };
+static_assert(sizeof(FeatureKey) == 4, "a feature key is four bytes, copied whole");
 
 // One end of a contact segment during clipping.
 struct ClipPoint {

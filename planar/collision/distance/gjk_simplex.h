@@ -19,6 +19,7 @@ struct GjkCache {
   uint8_t indexA[3];  // proxy A vertex indices in slot order; the first `count` are valid
   uint8_t indexB[3];  // proxy B vertex indices, paired with indexA
 };
+static_assert(sizeof(GjkCache) == 12, "the cache stays a float, a count and six index bytes");
 
 // One vertex of the simplex: a support point of each proxy and their difference.
 struct GjkVertex {
