@@ -31,29 +31,31 @@ struct DistanceResult {
 
 // Fills `result` with the closest points of query.proxyA and query.proxyB and their distance.
 // `cache` must be empty (count 0) or last written by a call for the same pair of proxies; it is
-// read to warm-start the search and rewritten from the final simplex (before the radii count).
+// read to warm-start the search and rewritten from the final simplex (the radii play no part).
 //
 // The search ends when the origin lies inside the simplex (overlap: equal points, distance 0),
 // when the search direction vanishes, when a support pair repeats, or after kGjkIterationLimit
-// support pairs; in that last case the unweighted newest vertex is solved in with the others
-// once more, without a further support pair, so the points stay on their shapes and `distance`
-// stays their distance. With query.applyRadii, a distance above the sum of the radii (and above
-// kEpsilon) is reduced by it and the points move onto the rounded surfaces; otherwise the rounded
-// shapes touch or overlap: distance 0 and both points at the midpoint of the bare witnesses.
+// support pairs. In that last case the newest vertex, which no solve has weighed yet, is weighed
+// by one more solve without a further support pair, so that the points lie on their shapes and
+// `distance` is their distance; the cache still stores the simplex as the search left it.
+// With query.applyRadii, a distance above the sum of the radii (and above kEpsilon) is reduced
+// by it and the points move onto the rounded surfaces; otherwise the rounded shapes touch or
+// overlap: distance 0 and both points at the midpoint of the bare witness points.
 //
 // Adds 1 to gjkCallCount and result->iterations to gjkIterationCount, and raises gjkMaxIterations
 // to result->iterations; the counters wrap around instead of overflowing. Allocates nothing; call
 // from one thread at a time.
 //
-//   ConvexProxy box;
-//   box.Bind(&polygon, 0);
-//   ConvexProxy ball;
-//   ball.Bind(&circle, 0);
-//   GjkCache cache{};  // count 0: empty; keep it with the pair between steps
-//   DistanceQuery query{box, ball, polygonTransform, circleTransform, /*applyRadii=*/true};
+//   DistanceQuery query{};
+//   query.proxyA.Bind(&polygon, 0);  // bound in place, which suits every kind, polylines too
+//   query.proxyB.Bind(&circle, 0);
+//   query.transformA = polygonTransform;
+//   query.transformB = circleTransform;
+//   query.applyRadii = true;
+//   GjkCache cache{};  // empty; keep it with the pair from one step to the next
 //   DistanceResult result;
 //   ComputeDistance(&result, &cache, query);
-//   // result.distance: gap between the surfaces; result.pointA, result.pointB: witness points.
+//   // result.distance: gap between the surfaces; result.pointA, result.pointB: nearest points.
 void ComputeDistance(DistanceResult* result, GjkCache* cache, const DistanceQuery& query);
 
 }  // namespace planar

@@ -34,12 +34,12 @@ struct SeparationAxis {
   // its raw length when that is below kEpsilon.
   Vec2 axis;
 
-  // Builds the axis at time t from `cache`, whose count must be 1 or 2 with valid vertex indices
-  // for the first `count` pairs (any count other than 1 is read as two pairs). One pair gives
-  // Points; two pairs sharing A's vertex give EdgeOnB; otherwise EdgeOnA. Returns the separation
-  // at t, never negative: for Points the distance between the two vertices, or 0 below kEpsilon.
-  // Fills every field except localPoint for Points. Reads only count and the first two index
-  // pairs of the cache.
+  // Builds the axis at time t from `cache`, as ComputeDistance left it for these two proxies. Its
+  // count must be 1 or 2 (any count other than 1 is read as two pairs) and the pairs read must
+  // hold valid vertex indices. One pair gives Points; two pairs sharing A's vertex give EdgeOnB;
+  // otherwise EdgeOnA. Returns the separation at t, never negative: for Points the distance
+  // between the two vertices, or 0 below kEpsilon. Fills every field except localPoint for
+  // Points. Reads only count and the first two index pairs of the cache.
   float Setup(const GjkCache& cache, const ConvexProxy* proxyA, const MotionSweep& sweepA,
               const ConvexProxy* proxyB, const MotionSweep& sweepB, float t);
 
