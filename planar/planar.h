@@ -14,3 +14,8 @@
 #include "planar/collision/shapes/ray_segment.h"
 #include "planar/collision/broad_phase/bounds_tree.h"
 #include "planar/collision/broad_phase/pair_finder.h"
+#include "planar/collision/distance/convex_proxy.h"
+#include "planar/collision/distance/gjk_simplex.h"
+#include "planar/collision/distance/distance.h"
+#include "planar/collision/time_of_impact/separation_axis.h"
+#include "planar/collision/contacts/contact_manifold.h"
