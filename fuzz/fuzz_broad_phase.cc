@@ -20,7 +20,8 @@ planar::Aabb DecodeBox(planar::fuzz::FuzzInput& in) {
     return {corner, in.Point()};
   }
   const planar::Vec2 size = {in.Float(), in.Float()};
-  return {corner, corner + planar::Vec2{size.x < 0 ? -size.x : size.x, size.y < 0 ? -size.y : size.y}};
+  return {corner,
+          corner + planar::Vec2{size.x < 0 ? -size.x : size.x, size.y < 0 ? -size.y : size.y}};
 }
 
 }  // namespace
@@ -80,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         finder.UpdatePairs([&](void* first, void* second) {
           const auto tagA = static_cast<const char*>(first) - tags.data();
           const auto tagB = static_cast<const char*>(second) - tags.data();
-          const bool fresh = reported.insert({first, second}).second &&
-                             reported.count({second, first}) == 0;
+          const bool fresh =
+              reported.insert({first, second}).second && reported.count({second, first}) == 0;
           if (first == second || !alive[static_cast<size_t>(tagA)] ||
               !alive[static_cast<size_t>(tagB)] || !fresh) {
             __builtin_trap();

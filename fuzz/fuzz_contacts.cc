@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const planar::Vec2 normal = in.Point();
   const float offset = in.Float();
   planar::ClipPoint clipped[2];
-  const int32_t kept = planar::ClipAgainstPlane(clipped, segment, normal, offset, in.Int(-1000, 1000));
+  const int32_t kept =
+      planar::ClipAgainstPlane(clipped, segment, normal, offset, in.Int(-1000, 1000));
   if (kept < 0 || kept > 2) {
     __builtin_trap();
   }

@@ -39,8 +39,8 @@ class FuzzInput {
       std::memcpy(&value, &bits, sizeof(value));
       return value;
     }
-    static constexpr float kOrdinary[] = {0.0f, 1.0f, -1.0f, 0.5f, 2.0f, -2.0f, 0.01f, 3.0f, 1e-7f,
-                                          -0.5f, 10.0f, 0.25f, 1e6f, -1e6f, 4.0f, 0.1f};
+    static constexpr float kOrdinary[] = {0.0f,  1.0f,  -1.0f, 0.5f,  2.0f, -2.0f, 0.01f, 3.0f,
+                                          1e-7f, -0.5f, 10.0f, 0.25f, 1e6f, -1e6f, 4.0f,  0.1f};
     if (selector < 128) {
       return kOrdinary[selector % (sizeof(kOrdinary) / sizeof(kOrdinary[0]))];
     }
