@@ -227,6 +227,16 @@ TEST(ClipAgainstPlaneTest, KeepsTheInnerSideInOrderAndTagsTheCrossing) {
   }
 }
 
+TEST(ClipAgainstPlaneTest, CrossingIsStartPlusFractionOfTheSegment) {
+  // A crossing fraction that is no simple number: a reciprocal of d0 - d1, a blend of the two
+  // ends, or a step back from in[1] would each land a unit in the last place away.
+  const ClipPoint in[2] = {{{-1.1f, -1.8f}, {1, 2, 0, 1}}, {{1.5f, 1.4f}, {3, 4, 1, 0}}};
+  ClipPoint out[2] = {};
+  ASSERT_EQ(ClipAgainstPlane(out, in, {0.6f, 0.8f}, -1.2f, 7), 2);
+  EXPECT_TRUE(SameClipPoint(out[0], in[0]));
+  EXPECT_EQ(out[1].point, (Vec2{-0x1.10676ap-1f, -0x1.19d93cp+0f}));
+}
+
 TEST(ClipAgainstPlaneTest, NanEndsAreDroppedWithoutACrossing) {
   const ClipPoint in[2] = {{{NAN, 0.0f}, {1, 1, 0, 0}}, {{0.0f, 0.0f}, {2, 2, 0, 0}}};
   ClipPoint out[2] = {};

@@ -123,6 +123,37 @@ TEST(GjkSimplexTest, SolveTriangleInteriorInEitherOrientation) {
   }
 }
 
+// Inputs where the rounding shows: dividing each weight by the sum, grouping the triangle's sum
+// as t1 + (t2 + t3), or adding the witness terms in another order each change the last bits.
+TEST(GjkSimplexTest, WeightsAreProductsWithOneReciprocalAndWitnessesSumInSlotOrder) {
+  {
+    SCOPED_TRACE("segment");
+    GjkSimplex simplex{{Tagged(1, {-2.25f, 0.25f}), Tagged(2, {0.75f, 2.0f}), Tagged(3, {})}, 2};
+    simplex.SolveSegment();
+    ASSERT_EQ(simplex.count, 2);
+    EXPECT_EQ(simplex.v[0].weight, 0x1.e81fd4p-2f);
+    EXPECT_EQ(simplex.v[1].weight, 0x1.0bf014p-1f);
+  }
+  {
+    SCOPED_TRACE("interior");
+    GjkSimplex simplex{
+        {Tagged(1, {-1.8f, -0.8f}), Tagged(2, {-1.1f, 1.3f}), Tagged(3, {1.9f, -0.7f})}, 3};
+    simplex.v[0].pointA = {-1.1f, -2.0f};
+    simplex.v[1].pointA = {0.8f, -0.1f};
+    simplex.v[2].pointA = {0.6f, -1.9f};
+    simplex.SolveTriangle();
+    ASSERT_EQ(simplex.count, 3);
+    EXPECT_EQ(simplex.v[0].weight, 0x1.c427ep-3f);
+    EXPECT_EQ(simplex.v[1].weight, 0x1.71b43p-2f);
+    EXPECT_EQ(simplex.v[2].weight, 0x1.ac37dap-2f);
+    Vec2 pointA{kSentinel, kSentinel};
+    Vec2 pointB{kSentinel, kSentinel};
+    simplex.WitnessPoints(&pointA, &pointB);
+    EXPECT_EQ(pointA, (Vec2{0x1.300222p-2f, -0x1.45af68p+0f}));
+    EXPECT_EQ(pointB, pointA);
+  }
+}
+
 TEST(GjkSimplexTest, WitnessPoints) {
   GjkSimplex simplex{{{{1.0f, 2.0f}, {5.0f, 6.0f}, {4.0f, 4.0f}, 0.25f, 0, 0},
                       {{3.0f, 4.0f}, {7.0f, 8.0f}, {4.0f, 4.0f}, 0.75f, 1, 1},
