@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "planar/collision/shapes/internal/scoped_skin.h"
 #include "planar/common/settings.h"
 
 namespace planar {
@@ -18,18 +19,6 @@ const Transform kIdentity = {{0.0f, 0.0f}, {0.0f, 1.0f}};
 
 static_assert(!std::is_copy_constructible_v<PolylineShape>);
 static_assert(!std::is_copy_assignable_v<PolylineShape>);
-
-// Sets shapeSkin for its lifetime and restores the former value afterwards.
-class ScopedSkin {
- public:
-  explicit ScopedSkin(float skin) : saved_(shapeSkin) { shapeSkin = skin; }
-  ~ScopedSkin() { shapeSkin = saved_; }
-  ScopedSkin(const ScopedSkin&) = delete;
-  ScopedSkin& operator=(const ScopedSkin&) = delete;
-
- private:
-  float saved_;
-};
 
 std::vector<Vec2> VerticesOf(const PolylineShape& polyline) {
   return std::vector<Vec2>(polyline.vertices, polyline.vertices + polyline.count);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "planar/collision/shapes/internal/scoped_skin.h"
 #include "planar/common/settings.h"
 
 namespace planar {
@@ -13,18 +14,6 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 const RayHit kSentinelHit = {{-7.0f, -9.0f}, -11.0f};
 const Transform kIdentity = {{0.0f, 0.0f}, {0.0f, 1.0f}};
-
-// Sets shapeSkin for its lifetime and restores the former value afterwards.
-class ScopedSkin {
- public:
-  explicit ScopedSkin(float skin) : saved_(shapeSkin) { shapeSkin = skin; }
-  ~ScopedSkin() { shapeSkin = saved_; }
-  ScopedSkin(const ScopedSkin&) = delete;
-  ScopedSkin& operator=(const ScopedSkin&) = delete;
-
- private:
-  float saved_;
-};
 
 // shapeSkin is 0.25 (a value that keeps the cases exact). The segment runs from (0, -1) to (0, 1)
 // with the default radius, so it is thin.
