@@ -164,6 +164,8 @@ bool CapsuleShape::RayCast(RayHit* hit, const RayInput& input, const Transform& 
   if (ContainsPoint(transform, input.from)) {
     return false;
   }
+  // The core is read as two whole points: placed straight from the fields, g++ loads radius with
+  // start.x and start.y with end.x as 8-byte pairs, which stall on a capsule written just before.
   const Vec2 coreStart = start;
   const Vec2 coreEnd = end;
   const Vec2 w1 = transform.Apply(coreStart);
