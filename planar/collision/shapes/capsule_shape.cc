@@ -1,8 +1,10 @@
 #include "planar/collision/shapes/capsule_shape.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
+#include "planar/collision/shapes/internal/capsule_ray_cast.h"
 #include "planar/collision/shapes/ray_segment.h"
 #include "planar/common/settings.h"
 
@@ -47,65 +49,9 @@ void WriteCapHit(RayHit* hit, const CapApproach& cap, Vec2 d, float fraction) {
   hit->normal.Normalize();
 }
 
-}  // namespace
-
-CapsuleShape::CapsuleShape()
-    : Shape(ShapeType::Capsule, shapeSkin), start{0.0f, 0.0f}, end{0.0f, 0.0f} {}
-
-void CapsuleShape::SetLength(float capsuleRadius, float length) {
-  const float halfLength = length * 0.5f;
-  radius = capsuleRadius;
-  start = {0.0f, -halfLength};
-  end = {0.0f, halfLength};
-}
-
-void CapsuleShape::SetOriented(float capsuleRadius, float length, Vec2 center, float angle) {
-  const float halfLength = length * 0.5f;
-  const Rotation rotation = Rotation::FromAngle(angle);
-  radius = capsuleRadius;
-  start = {center.x + rotation.sine * halfLength, center.y - rotation.cosine * halfLength};
-  end = {center.x - rotation.sine * halfLength, center.y + rotation.cosine * halfLength};
-}
-
-void CapsuleShape::SetEndpoints(float capsuleRadius, Vec2 coreStart, Vec2 coreEnd) {
-  radius = capsuleRadius;
-  start = coreStart;
-  end = coreEnd;
-}
-
-Shape* CapsuleShape::Clone(SmallBlockAllocator* allocator) const {
-  void* storage = allocator->Allocate(static_cast<int32_t>(sizeof(CapsuleShape)));
-  auto* clone = new (storage) CapsuleShape();
-  clone->type = type;
-  clone->radius = radius;
-  clone->start = start;
-  clone->end = end;
-  return clone;
-}
-
-// A capsule is a single piece.
-int32_t CapsuleShape::ChildCount() const {
-  return 1;
-}
-
-bool CapsuleShape::ContainsPoint(const Transform& transform, Vec2 point) const {
-  const Vec2 local = transform.ApplyInverse(point);
-  const Vec2 nearest = NearestPointOnSegment(local, start, end);
-  const Vec2 d = nearest - local;
-  // Written so that a NaN distance compares false: outside.
-  return radius * radius >= d.x * d.x + d.y * d.y;
-}
-
-bool CapsuleShape::RayCast(RayHit* hit, const RayInput& input, const Transform& transform,
-                           int32_t /*childIndex*/) const {
-  // Through the table of operations, so that the start test is the capsule's own point test.
-  if (ContainsPoint(transform, input.from)) {
-    return false;
-  }
-
+// CapsuleShape::RayCast after its start test, in the world frame; see RayCastOutsideCapsule.
+inline bool CastFromOutside(RayHit* hit, const RayInput& input, Vec2 w1, Vec2 w2, float radius) {
   const Vec2 from = input.from;
-  const Vec2 w1 = transform.Apply(start);
-  const Vec2 w2 = transform.Apply(end);
   const Vec2 e = w2 - w1;
   // |e| times the signed distance of `from` from the core's line, positive on the side that
   // RightPerpendicular(e) points to.
@@ -166,6 +112,75 @@ bool CapsuleShape::RayCast(RayHit* hit, const RayInput& input, const Transform& 
   WriteCapHit(hit, first, d, firstFraction);
   return true;
 }
+
+}  // namespace
+
+CapsuleShape::CapsuleShape()
+    : Shape(ShapeType::Capsule, shapeSkin), start{0.0f, 0.0f}, end{0.0f, 0.0f} {}
+
+void CapsuleShape::SetLength(float capsuleRadius, float length) {
+  const float halfLength = length * 0.5f;
+  radius = capsuleRadius;
+  start = {0.0f, -halfLength};
+  end = {0.0f, halfLength};
+}
+
+void CapsuleShape::SetOriented(float capsuleRadius, float length, Vec2 center, float angle) {
+  const float halfLength = length * 0.5f;
+  const Rotation rotation = Rotation::FromAngle(angle);
+  radius = capsuleRadius;
+  start = {center.x + rotation.sine * halfLength, center.y - rotation.cosine * halfLength};
+  end = {center.x - rotation.sine * halfLength, center.y + rotation.cosine * halfLength};
+}
+
+void CapsuleShape::SetEndpoints(float capsuleRadius, Vec2 coreStart, Vec2 coreEnd) {
+  radius = capsuleRadius;
+  start = coreStart;
+  end = coreEnd;
+}
+
+Shape* CapsuleShape::Clone(SmallBlockAllocator* allocator) const {
+  void* storage = allocator->Allocate(static_cast<int32_t>(sizeof(CapsuleShape)));
+  auto* clone = new (storage) CapsuleShape();
+  clone->type = type;
+  clone->radius = radius;
+  clone->start = start;
+  clone->end = end;
+  return clone;
+}
+
+// A capsule is a single piece.
+int32_t CapsuleShape::ChildCount() const {
+  return 1;
+}
+
+bool CapsuleShape::ContainsPoint(const Transform& transform, Vec2 point) const {
+  return internal::CapsuleContainsLocalPoint(transform.ApplyInverse(point), start, end, radius);
+}
+
+bool CapsuleShape::RayCast(RayHit* hit, const RayInput& input, const Transform& transform,
+                           int32_t /*childIndex*/) const {
+  // Through the table of operations, so that the start test is the capsule's own point test.
+  if (ContainsPoint(transform, input.from)) {
+    return false;
+  }
+  // The core is read as two whole points: placed straight from the fields, g++ loads radius with
+  // start.x and start.y with end.x as 8-byte pairs, which stall on a capsule written just before.
+  const Vec2 coreStart = start;
+  const Vec2 coreEnd = end;
+  const Vec2 w1 = transform.Apply(coreStart);
+  const Vec2 w2 = transform.Apply(coreEnd);
+  return CastFromOutside(hit, input, w1, w2, radius);
+}
+
+namespace internal {
+
+bool RayCastOutsideCapsule(RayHit* hit, const RayInput& input, Vec2 worldStart, Vec2 worldEnd,
+                           float radius) {
+  return CastFromOutside(hit, input, worldStart, worldEnd, radius);
+}
+
+}  // namespace internal
 
 void CapsuleShape::ComputeBounds(Aabb* box, const Transform& transform, int32_t /*childIndex*/,
                                  bool /*includeMargin*/) const {

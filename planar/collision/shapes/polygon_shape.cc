@@ -1,10 +1,11 @@
 #include "planar/collision/shapes/polygon_shape.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <new>
 
-#include "planar/collision/shapes/capsule_shape.h"
+#include "planar/collision/shapes/internal/capsule_ray_cast.h"
 #include "planar/common/settings.h"
 
 namespace planar {
@@ -69,22 +70,31 @@ bool RayCastThin(const PolygonShape& polygon, RayHit* hit, const RayInput& input
 }
 
 // Nearest hit over capsules of radius `rounding` around the edges, the lowest edge winning ties.
-// Every edge's capsule is cast: a capsule can report a hit where the ray's line clears it (its
-// flat sides and cap tests lose their precision on tiny or huge values), so no clearance test can
-// stand in for its cast.
+// Each edge is cast exactly as CapsuleShape::RayCast casts its capsule, with the ray's start taken
+// into the local frame and the vertices into the world once for all edges. Every edge is cast: a
+// capsule can report a hit where the ray's line clears it (its flat sides and cap tests lose their
+// precision on tiny or huge values), so no clearance test can stand in for its cast.
 bool RayCastRounded(const PolygonShape& polygon, RayHit* hit, const RayInput& input,
                     const Transform& transform, float rounding) {
-  CapsuleShape edgeCapsule;
-  edgeCapsule.radius = rounding;
+  assert(polygon.count <= kMaxPolygonVertices);
+  const Vec2 localFrom = transform.ApplyInverse(input.from);
+  Vec2 worldVertices[kMaxPolygonVertices];
+  for (int32_t i = 0; i < polygon.count; ++i) {
+    worldVertices[i] = transform.Apply(polygon.vertices[i]);
+  }
 
   RayHit best;
   bool found = false;
   for (int32_t i = 0; i < polygon.count; ++i) {
     const int32_t j = NextVertex(i, polygon.count);
-    edgeCapsule.start = polygon.vertices[i];
-    edgeCapsule.end = polygon.vertices[j];
+    // A start inside or on the edge's capsule gets no hit from it.
+    if (internal::CapsuleContainsLocalPoint(localFrom, polygon.vertices[i], polygon.vertices[j],
+                                            rounding)) {
+      continue;
+    }
     RayHit edgeHit;
-    if (!edgeCapsule.RayCast(&edgeHit, input, transform, 0)) {
+    if (!internal::RayCastOutsideCapsule(&edgeHit, input, worldVertices[i], worldVertices[j],
+                                         rounding)) {
       continue;
     }
     if (!found || edgeHit.fraction < best.fraction) {

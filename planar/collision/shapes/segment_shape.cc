@@ -3,6 +3,7 @@
 #include <new>
 
 #include "planar/collision/shapes/capsule_shape.h"
+#include "planar/collision/shapes/internal/capsule_ray_cast.h"
 #include "planar/collision/shapes/ray_segment.h"
 #include "planar/common/settings.h"
 
@@ -67,10 +68,15 @@ bool SegmentShape::RayCast(RayHit* hit, const RayInput& input, const Transform& 
     return true;
   }
 
-  // Rounded: the capsule of the rounding beyond the skin, a stack value.
-  CapsuleShape capsule;
-  capsule.SetEndpoints(radius - skin, start, end);
-  return capsule.RayCast(hit, input, transform, 0);
+  // Rounded: the capsule of the rounding beyond the skin around the piece, cast exactly as
+  // CapsuleShape::RayCast casts it, with its start test made directly.
+  const float rounding = radius - skin;
+  if (internal::CapsuleContainsLocalPoint(transform.ApplyInverse(input.from), start, end,
+                                          rounding)) {
+    return false;
+  }
+  return internal::RayCastOutsideCapsule(hit, input, transform.Apply(start), transform.Apply(end),
+                                         rounding);
 }
 
 void SegmentShape::ComputeBounds(Aabb* box, const Transform& transform, int32_t /*childIndex*/,
