@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "planar/collision/shapes/circle_shape.h"
+#include "planar/collision/shapes/internal/ray_test_support.h"
 #include "planar/common/settings.h"
 
 namespace planar {
@@ -18,14 +19,7 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kPi = 3.14159265359f;
-const RayHit kSentinelHit = {{-7.0f, -9.0f}, -11.0f};
 const Transform kIdentity = {{0.0f, 0.0f}, {0.0f, 1.0f}};
-
-void ExpectUntouched(const RayHit& hit) {
-  EXPECT_EQ(hit.normal.x, kSentinelHit.normal.x);
-  EXPECT_EQ(hit.normal.y, kSentinelHit.normal.y);
-  EXPECT_EQ(hit.fraction, kSentinelHit.fraction);
-}
 
 CapsuleShape MakeCapsule(float radius, Vec2 start, Vec2 end) {
   CapsuleShape capsule;
@@ -239,30 +233,6 @@ TEST_F(CapsuleShapeTest, ZeroLengthCoreContainsTheDisc) {
 }
 
 // --- Ray cast ---
-
-struct RayCase {
-  const char* name;
-  RayInput input;
-  bool hits;
-  float fraction;  // expected on a hit, to 1e-6
-  Vec2 normal;     // expected on a hit, to 1e-6
-};
-
-void RunRayCases(const CapsuleShape& capsule, const Transform& xf,
-                 const std::vector<RayCase>& cases) {
-  for (const RayCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    RayHit hit = kSentinelHit;
-    ASSERT_EQ(capsule.RayCast(&hit, c.input, xf, 0), c.hits);
-    if (c.hits) {
-      EXPECT_NEAR(hit.fraction, c.fraction, 1e-6f);
-      EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-6f);
-      EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-6f);
-    } else {
-      ExpectUntouched(hit);
-    }
-  }
-}
 
 TEST_F(CapsuleShapeTest, RayCastCases) {
   // Core (0, -1)-(0, 1), radius 0.5, identity transform.

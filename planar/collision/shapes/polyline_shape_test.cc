@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "planar/collision/shapes/internal/ray_test_support.h"
 #include "planar/collision/shapes/internal/scoped_skin.h"
 #include "planar/common/settings.h"
 
@@ -14,7 +15,6 @@ namespace planar {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-const RayHit kSentinelHit = {{-7.0f, -9.0f}, -11.0f};
 const Transform kIdentity = {{0.0f, 0.0f}, {0.0f, 1.0f}};
 
 static_assert(!std::is_copy_constructible_v<PolylineShape>);

@@ -6,20 +6,15 @@
 #include <limits>
 #include <vector>
 
+#include "planar/collision/shapes/internal/ray_test_support.h"
+
 namespace planar {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-const RayHit kSentinelHit = {{-7.0f, -9.0f}, -11.0f};
 constexpr Vec2 kSentinelNormal = {-7.0f, -9.0f};
 constexpr float kSentinelFraction = -11.0f;
-
-void ExpectUntouched(const RayHit& hit) {
-  EXPECT_EQ(hit.normal.x, kSentinelHit.normal.x);
-  EXPECT_EQ(hit.normal.y, kSentinelHit.normal.y);
-  EXPECT_EQ(hit.fraction, kSentinelHit.fraction);
-}
 
 // The segment from a = (0, 0) to b = (1, 0) faces down: RightPerpendicular(b - a) = (0, -1). A
 // vertical ray from (x, -1) to (x, 1) reaches it at fraction 0.5, crossing at position x along

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "planar/collision/shapes/internal/ray_test_support.h"
 #include "planar/collision/shapes/internal/scoped_skin.h"
 #include "planar/common/settings.h"
 
@@ -12,7 +13,6 @@ namespace planar {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-const RayHit kSentinelHit = {{-7.0f, -9.0f}, -11.0f};
 const Transform kIdentity = {{0.0f, 0.0f}, {0.0f, 1.0f}};
 
 // shapeSkin is 0.25 (a value that keeps the cases exact). The segment runs from (0, -1) to (0, 1)
@@ -27,31 +27,6 @@ class SegmentShapeTest : public ::testing::Test {
   ScopedSkin skin_{0.25f};  // set before `segment` is constructed
   SegmentShape segment;
 };
-
-struct RayCase {
-  const char* name;
-  RayInput input;
-  bool hits;
-  float fraction;  // expected on a hit, to 1e-6
-  Vec2 normal;     // expected on a hit, to 1e-6
-};
-
-void RunRayCases(const SegmentShape& segment, const Transform& xf,
-                 const std::vector<RayCase>& cases) {
-  for (const RayCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    RayHit hit = kSentinelHit;
-    ASSERT_EQ(segment.RayCast(&hit, c.input, xf, 0), c.hits);
-    if (c.hits) {
-      EXPECT_NEAR(hit.fraction, c.fraction, 1e-6f);
-      EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-6f);
-      EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-6f);
-    } else {
-      EXPECT_EQ(hit.normal, kSentinelHit.normal);
-      EXPECT_EQ(hit.fraction, kSentinelHit.fraction);
-    }
-  }
-}
 
 TEST_F(SegmentShapeTest, Construction) {
   EXPECT_EQ(segment.type, ShapeType::Segment);

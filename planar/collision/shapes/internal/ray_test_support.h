@@ -1,0 +1,48 @@
+// Test support for ray casts: a sentinel RayHit that a miss must leave untouched, and a runner for
+// tables of ray cases against any shape.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "planar/collision/shapes/shape.h"
+
+namespace planar {
+
+// Values no ray cast writes: pre-fill the output with it and check it after a miss.
+inline const RayHit kSentinelHit = {{-7.0f, -9.0f}, -11.0f};
+
+inline void ExpectUntouched(const RayHit& hit) {
+  EXPECT_EQ(hit.normal.x, kSentinelHit.normal.x);
+  EXPECT_EQ(hit.normal.y, kSentinelHit.normal.y);
+  EXPECT_EQ(hit.fraction, kSentinelHit.fraction);
+}
+
+struct RayCase {
+  const char* name;
+  RayInput input;
+  bool hits;
+  float fraction;  // expected on a hit, to 1e-6
+  Vec2 normal;     // expected on a hit, to 1e-6
+};
+
+// Casts every case against child `childIndex` of `shape` placed by `xf`.
+inline void RunRayCases(const Shape& shape, const Transform& xf, const std::vector<RayCase>& cases,
+                        int32_t childIndex = 0) {
+  for (const RayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RayHit hit = kSentinelHit;
+    ASSERT_EQ(shape.RayCast(&hit, c.input, xf, childIndex), c.hits);
+    if (c.hits) {
+      EXPECT_NEAR(hit.fraction, c.fraction, 1e-6f);
+      EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-6f);
+      EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-6f);
+    } else {
+      ExpectUntouched(hit);
+    }
+  }
+}
+
+}  // namespace planar
