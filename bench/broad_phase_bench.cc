@@ -65,6 +65,15 @@ struct World {
   std::vector<Aabb> boxes;
 };
 
+// Inserts every box of `world`, enlarged, and returns the proxy ids in the world's order.
+std::vector<int32_t> InsertAll(const World& world, BoundsTree* tree) {
+  std::vector<int32_t> ids;
+  for (const Aabb& box : world.boxes) {
+    ids.push_back(tree->CreateProxy(Enlarged(box), nullptr));
+  }
+  return ids;
+}
+
 void SetTreeCounters(benchmark::State& state, const BoundsTree& tree) {
   state.counters["height"] = tree.Height();
   state.counters["nodes"] = tree.nodeCount;
@@ -108,10 +117,7 @@ void BM_MoveProxy(benchmark::State& state) {
   const int32_t count = static_cast<int32_t>(state.range(0));
   World world(count);
   BoundsTree tree;
-  std::vector<int32_t> ids;
-  for (const Aabb& box : world.boxes) {
-    ids.push_back(tree.CreateProxy(Enlarged(box), nullptr));
-  }
+  std::vector<int32_t> ids = InsertAll(world, &tree);
   Random random(24680);
   const int32_t moving = count / 10;
   for (auto _ : state) {
@@ -146,10 +152,7 @@ void BM_DestroyCreate(benchmark::State& state) {
   const int32_t count = static_cast<int32_t>(state.range(0));
   World world(count);
   BoundsTree tree;
-  std::vector<int32_t> ids;
-  for (const Aabb& box : world.boxes) {
-    ids.push_back(tree.CreateProxy(Enlarged(box), nullptr));
-  }
+  std::vector<int32_t> ids = InsertAll(world, &tree);
   Random random(13579);
   const int32_t churning = count / 10;
   for (auto _ : state) {
@@ -168,10 +171,7 @@ void BM_Query(benchmark::State& state) {
   const int32_t count = static_cast<int32_t>(state.range(0));
   World world(count);
   BoundsTree tree;
-  std::vector<int32_t> ids;
-  for (const Aabb& box : world.boxes) {
-    ids.push_back(tree.CreateProxy(Enlarged(box), nullptr));
-  }
+  std::vector<int32_t> ids = InsertAll(world, &tree);
   constexpr int32_t kQueries = 10000;
   Random random(11);
   int64_t found = 0;
