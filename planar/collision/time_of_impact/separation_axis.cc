@@ -23,7 +23,8 @@ Vec2 VertexOf(const ConvexProxy& proxy, int32_t index) {
   return proxy.vertices[index];
 }
 
-// The three measurements, shared by FindDeepest and Measure so that both round identically.
+// The three measurements, shared by FindDeepest and Measure, the edge ones also by Setup, so that
+// each rounds the same wherever it is taken.
 float MeasurePoints(const SeparationAxis& record, const Placements& at, int32_t indexA,
                     int32_t indexB) {
   const Vec2 pointA = at.a.Apply(VertexOf(*record.proxyA, indexA));
@@ -72,10 +73,7 @@ float SeparationAxis::Setup(const GjkCache& cache, const ConvexProxy* newProxyA,
     axis = RightPerpendicular(b1 - b0);
     axis.Normalize();
     localPoint = 0.5f * (b0 + b1);
-    const Vec2 normal = at.b.rotation.Rotate(axis);
-    const Vec2 pointB = at.b.Apply(localPoint);
-    const Vec2 pointA = at.a.Apply(VertexOf(*proxyA, cache.indexA[0]));
-    separation = Dot(pointA - pointB, normal);
+    separation = MeasureEdgeOnB(*this, at, cache.indexA[0]);
   } else {
     kind = SeparationKind::EdgeOnA;
     const Vec2 a0 = VertexOf(*proxyA, cache.indexA[0]);
@@ -83,10 +81,7 @@ float SeparationAxis::Setup(const GjkCache& cache, const ConvexProxy* newProxyA,
     axis = RightPerpendicular(a1 - a0);
     axis.Normalize();
     localPoint = 0.5f * (a0 + a1);
-    const Vec2 normal = at.a.rotation.Rotate(axis);
-    const Vec2 pointA = at.a.Apply(localPoint);
-    const Vec2 pointB = at.b.Apply(VertexOf(*proxyB, cache.indexB[0]));
-    separation = Dot(pointB - pointA, normal);
+    separation = MeasureEdgeOnA(*this, at, cache.indexB[0]);
   }
 
   // Turn the normal toward the other proxy's vertex; exactly zero leaves it as computed.
