@@ -14,93 +14,97 @@ int32_t WrappingAdd(int32_t counter, int32_t increment) {
   return static_cast<int32_t>(static_cast<uint32_t>(counter) + static_cast<uint32_t>(increment));
 }
 
-// Brings the simplex to weights of its vertices in use, as one pass of the search does first.
-void Solve(GjkSimplex* simplex) {
-  switch (simplex->count) {
-    case 2:
-      simplex->SolveSegment();
-      break;
-    case 3:
-      simplex->SolveTriangle();
-      break;
-    default:
-      break;
+// The support pairs of a simplex's vertices in use, taken before a pass's solve so that a vertex
+// the solve drops still counts as seen.
+struct SeenPairs {
+  int32_t indexA[3];
+  int32_t indexB[3];
+  int32_t count;
+
+  explicit SeenPairs(const GjkSimplex& simplex) : count(simplex.count) {
+    for (int32_t i = 0; i < count; ++i) {
+      indexA[i] = simplex.v[i].indexA;
+      indexB[i] = simplex.v[i].indexB;
+    }
   }
-}
 
-}  // namespace
+  [[nodiscard]] bool Contains(const GjkVertex& vertex) const {
+    for (int32_t i = 0; i < count; ++i) {
+      if (vertex.indexA == indexA[i] && vertex.indexB == indexB[i]) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
 
-void ComputeDistance(DistanceResult* result, GjkCache* cache, const DistanceQuery& query) {
+// Fills `vertex` with the support pair for search direction `d` (world frame): A's farthest
+// vertex along -d, B's along d, both placed in the world, and their difference.
+void FindSupport(GjkVertex* vertex, const DistanceQuery& query, Vec2 d) {
   const ConvexProxy& proxyA = query.proxyA;
   const ConvexProxy& proxyB = query.proxyB;
   const Transform& transformA = query.transformA;
   const Transform& transformB = query.transformB;
+  vertex->indexA = proxyA.FarthestVertex(transformA.rotation.RotateInverse(-d));
+  vertex->pointA = transformA.Apply(proxyA.vertices[vertex->indexA]);
+  vertex->indexB = proxyB.FarthestVertex(transformB.rotation.RotateInverse(d));
+  vertex->pointB = transformB.Apply(proxyB.vertices[vertex->indexB]);
+  vertex->w = vertex->pointB - vertex->pointA;
+}
 
-  gjkCallCount = WrappingAdd(gjkCallCount, 1);
+struct SearchEnd {
+  int32_t iterations;   // support pairs computed, the repeated one included
+  bool stoppedAtLimit;  // ended by kGjkIterationLimit, its newest vertex not yet solved
+};
 
-  GjkSimplex simplex;
-  simplex.LoadCache(*cache, proxyA, transformA, proxyB, transformB);
-
+// Grows and reduces the simplex until the origin lies inside it, the search direction vanishes, a
+// support pair repeats or kGjkIterationLimit pairs have been computed.
+SearchEnd Search(GjkSimplex* simplex, const DistanceQuery& query) {
   int32_t iterations = 0;
-  bool stoppedAtLimit = false;
   for (;;) {
-    // The pairs before the solve: a vertex that the solve drops still counts as seen.
-    int32_t savedIndexA[3];
-    int32_t savedIndexB[3];
-    const int32_t savedCount = simplex.count;
-    for (int32_t i = 0; i < savedCount; ++i) {
-      savedIndexA[i] = simplex.v[i].indexA;
-      savedIndexB[i] = simplex.v[i].indexB;
+    const SeenPairs seen(*simplex);
+
+    simplex->Solve();
+    if (simplex->count == 3) {
+      return {iterations, false};  // the origin lies inside the triangle: the proxies overlap
     }
 
-    Solve(&simplex);
-    if (simplex.count == 3) {
-      break;  // the origin lies inside the triangle: the proxies overlap
-    }
-
-    const Vec2 d = simplex.SearchDirection();
+    const Vec2 d = simplex->SearchDirection();
     if (d.y * d.y + d.x * d.x < kEpsilonSq) {
-      break;  // the origin lies on the current point or edge, within rounding
+      return {iterations, false};  // the origin lies on the current point or edge, within rounding
     }
 
-    GjkVertex& vertex = simplex.v[simplex.count];
-    vertex.indexA = proxyA.FarthestVertex(transformA.rotation.RotateInverse(-d));
-    vertex.pointA = transformA.Apply(proxyA.vertices[vertex.indexA]);
-    vertex.indexB = proxyB.FarthestVertex(transformB.rotation.RotateInverse(d));
-    vertex.pointB = transformB.Apply(proxyB.vertices[vertex.indexB]);
-    vertex.w = vertex.pointB - vertex.pointA;
-
+    GjkVertex& vertex = simplex->v[simplex->count];
+    FindSupport(&vertex, query, d);
     ++iterations;
-    gjkIterationCount = WrappingAdd(gjkIterationCount, 1);
 
-    bool repeated = false;
-    for (int32_t i = 0; i < savedCount; ++i) {
-      if (vertex.indexA == savedIndexA[i] && vertex.indexB == savedIndexB[i]) {
-        repeated = true;
-        break;
-      }
-    }
-    if (repeated) {
-      break;  // no progress: the new vertex is not taken in
+    if (seen.Contains(vertex)) {
+      return {iterations, false};  // no progress: the new vertex is not taken in
     }
 
-    ++simplex.count;
+    ++simplex->count;
     if (iterations >= kGjkIterationLimit) {
-      stoppedAtLimit = true;
-      break;
+      return {iterations, true};
     }
   }
+}
 
+void RecordStatistics(int32_t iterations) {
+  gjkCallCount = WrappingAdd(gjkCallCount, 1);
+  gjkIterationCount = WrappingAdd(gjkIterationCount, iterations);
   if (gjkMaxIterations < iterations) {
     gjkMaxIterations = iterations;
   }
+}
 
+// The closest points of the bare vertex sets, and their distance.
+void MeasureBare(DistanceResult* result, const GjkSimplex& simplex, bool stoppedAtLimit) {
   if (stoppedAtLimit) {
     // The newest vertex has no weight yet. Finish the cut-short pass on a copy: one more solve,
     // no further support pair, gives weights summing to 1 over support points of both proxies.
-    // The cache below still stores the simplex as the search left it.
+    // The cache still stores the simplex as the search left it.
     GjkSimplex solved = simplex;
-    Solve(&solved);
+    solved.Solve();
     solved.WitnessPoints(&result->pointA, &result->pointB);
   } else {
     simplex.WitnessPoints(&result->pointA, &result->pointB);
@@ -108,27 +112,42 @@ void ComputeDistance(DistanceResult* result, GjkCache* cache, const DistanceQuer
   const float dx = result->pointA.x - result->pointB.x;
   const float dy = result->pointA.y - result->pointB.y;
   result->distance = std::sqrt(dy * dy + dx * dx);
-  result->iterations = iterations;
+}
+
+// Moves the result from the bare vertex sets onto the surfaces rounded by the two radii.
+void ApplyRadii(DistanceResult* result, float radiusA, float radiusB) {
+  const float radiusSum = radiusA + radiusB;
+  if (result->distance > radiusSum && result->distance > kEpsilon) {
+    result->distance -= radiusSum;
+    Vec2 normal = result->pointB - result->pointA;
+    normal.Normalize();
+    result->pointA += radiusA * normal;
+    result->pointB -= radiusB * normal;
+  } else {
+    // The rounded shapes touch or overlap.
+    const Vec2 midpoint = 0.5f * (result->pointA + result->pointB);
+    result->distance = 0.0f;
+    result->pointA = midpoint;
+    result->pointB = midpoint;
+  }
+}
+
+}  // namespace
+
+void ComputeDistance(DistanceResult* result, GjkCache* cache, const DistanceQuery& query) {
+  GjkSimplex simplex;
+  simplex.LoadCache(*cache, query.proxyA, query.transformA, query.proxyB, query.transformB);
+
+  const SearchEnd end = Search(&simplex, query);
+  RecordStatistics(end.iterations);
+
+  MeasureBare(result, simplex, end.stoppedAtLimit);
+  result->iterations = end.iterations;
 
   simplex.StoreCache(cache);
 
   if (query.applyRadii) {
-    const float radiusA = proxyA.radius;
-    const float radiusB = proxyB.radius;
-    const float radiusSum = radiusA + radiusB;
-    if (result->distance > radiusSum && result->distance > kEpsilon) {
-      result->distance -= radiusSum;
-      Vec2 normal = result->pointB - result->pointA;
-      normal.Normalize();
-      result->pointA += radiusA * normal;
-      result->pointB -= radiusB * normal;
-    } else {
-      // The rounded shapes touch or overlap.
-      const Vec2 midpoint = 0.5f * (result->pointA + result->pointB);
-      result->distance = 0.0f;
-      result->pointA = midpoint;
-      result->pointB = midpoint;
-    }
+    ApplyRadii(result, query.proxyA.radius, query.proxyB.radius);
   }
 }
 

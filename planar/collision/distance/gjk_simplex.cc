@@ -189,6 +189,19 @@ void GjkSimplex::SolveTriangle() {
   count = 3;
 }
 
+void GjkSimplex::Solve() {
+  switch (count) {
+    case 2:
+      SolveSegment();
+      break;
+    case 3:
+      SolveTriangle();
+      break;
+    default:
+      break;
+  }
+}
+
 void GjkSimplex::WitnessPoints(Vec2* pointA, Vec2* pointB) const {
   switch (count) {
     case 1:

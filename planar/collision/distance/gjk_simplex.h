@@ -67,6 +67,10 @@ struct GjkSimplex {
   // are tried in a fixed order (vertex 1, edges 1-2 and 1-3, vertices 2 and 3, edge 2-3, interior).
   void SolveTriangle();
 
+  // One reduction by count: SolveSegment for 2, SolveTriangle for 3. A single vertex, or any other
+  // count, is left exactly as it is (a lone vertex's weight is never read).
+  void Solve();
+
   // The closest points on A and on B (world frame) from the vertices in use and their weights,
   // which must sum to 1 as a solve leaves them. With three vertices the origin lies inside and
   // both outputs are the same point, formed from the pointA fields. Counts other than 1 to 3
