@@ -1,5 +1,6 @@
 #include "planar/collision/distance/distance.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "planar/common/settings.h"
@@ -135,6 +136,9 @@ void ApplyRadii(DistanceResult* result, float radiusA, float radiusB) {
 }  // namespace
 
 void ComputeDistance(DistanceResult* result, GjkCache* cache, const DistanceQuery& query) {
+  assert(query.proxyA.count >= 1 && query.proxyB.count >= 1 &&
+         "ComputeDistance needs two bound proxies");
+
   GjkSimplex simplex;
   simplex.LoadCache(*cache, query.proxyA, query.transformA, query.proxyB, query.transformB);
 

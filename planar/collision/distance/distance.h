@@ -30,8 +30,9 @@ struct DistanceResult {
 };
 
 // Fills `result` with the closest points of query.proxyA and query.proxyB and their distance.
-// `cache` must be empty (count 0) or last written by a call for the same pair of proxies; it is
-// read to warm-start the search and rewritten from the final simplex (the radii play no part).
+// Both proxies must be bound (count at least 1; checked in debug builds). `cache` must be empty
+// (count 0) or last written by a call for the same pair of proxies; it is read to warm-start the
+// search and rewritten from the final simplex (the radii play no part).
 //
 // The search ends when the origin lies inside the simplex (overlap: equal points, distance 0),
 // when the search direction vanishes, when a support pair repeats, or after kGjkIterationLimit

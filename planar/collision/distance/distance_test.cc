@@ -610,6 +610,34 @@ TEST(ComputeDistanceDeathTest, CacheMustFitTheProxies) {
   GjkCache tooMany{0.0f, 4, {0, 0, 0}, {0, 0, 0}};
   EXPECT_DEATH_IF_SUPPORTED(ComputeDistance(&result, &tooMany, query), "");
 }
+
+// A query never bound holds proxies of count 0, which have no vertex 0 to start from.
+TEST(ComputeDistanceDeathTest, ProxiesMustBeBound) {
+  const Vec2 point{5.0f, 0.0f};
+  struct Case {
+    const char* name;
+    bool bindA;
+    bool bindB;
+  };
+  const Case cases[] = {
+      {"neither bound", false, false},
+      {"A unbound", false, true},
+      {"B unbound", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DistanceQuery query{};
+    if (c.bindA) {
+      query.proxyA = ProxyOf(&point, 1);
+    }
+    if (c.bindB) {
+      query.proxyB = ProxyOf(&point, 1);
+    }
+    GjkCache cache{};
+    DistanceResult result{};
+    EXPECT_DEATH_IF_SUPPORTED(ComputeDistance(&result, &cache, query), "two bound proxies");
+  }
+}
 #endif
 
 }  // namespace
