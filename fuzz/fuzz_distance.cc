@@ -49,13 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   planar::DistanceQuery query{};
   query.proxyA.Bind(shapeA.active, childA);
   query.proxyB.Bind(shapeB.active, childB);
-  // The query holds copies: a bound polyline child must point at the copy's own buffer.
-  if (shapeA.active->type == planar::ShapeType::Polyline) {
-    query.proxyA.vertices = query.proxyA.buffer;
-  }
-  if (shapeB.active->type == planar::ShapeType::Polyline) {
-    query.proxyB.vertices = query.proxyB.buffer;
-  }
+  // Bound in place: a polyline child points at its proxy's own buffer, and a copy of the query
+  // would point at the copy's buffer, so nothing needs re-pointing.
   query.applyRadii = (in.Byte() & 1) != 0;
 
   planar::GjkCache cache{};

@@ -12,13 +12,40 @@ namespace planar {
 
 // Owns nothing. For a circle, segment, capsule or polygon `vertices` points into the shape record,
 // which must outlive the proxy and stay unchanged while it is in use. For a polyline child
-// `vertices` points at this proxy's own `buffer`: a copy still points at the original's buffer, so
-// bind a polyline proxy where it is used (or repoint the copy's `vertices` at its own `buffer`).
+// `vertices` points at this proxy's own `buffer`; a copy (constructed or assigned) then points at
+// its own `buffer`, so it stays valid after the original is gone. Any other `vertices` is copied
+// as it is. `ConvexProxy proxy{}` is unbound: every field zero, count 0.
 struct ConvexProxy {
-  Vec2 buffer[2];        // end points of a bound polyline child; untouched for the other kinds
-  const Vec2* vertices;  // first of `count` vertices, local frame of the shape
-  int32_t count;         // 1 to kMaxPolygonVertices, so vertex indices fit in a byte
-  float radius;          // the bound shape's radius
+  Vec2 buffer[2] = {};             // a bound polyline child's end points; other kinds leave it
+  const Vec2* vertices = nullptr;  // first of `count` vertices, local frame of the shape
+  int32_t count = 0;               // 1 to kMaxPolygonVertices once bound, so indices fit in a byte
+  float radius = 0.0f;             // the bound shape's radius
+
+  ConvexProxy() = default;
+
+  // Sets the fields in order, so `ConvexProxy proxy{{}, vertices, count, radius}` reads as it did
+  // for the plain record. `vertices` is taken as given.
+  ConvexProxy(const Vec2 (&newBuffer)[2], const Vec2* newVertices, int32_t newCount,
+              float newRadius)
+      : buffer{newBuffer[0], newBuffer[1]},
+        vertices(newVertices),
+        count(newCount),
+        radius(newRadius) {}
+
+  ConvexProxy(const ConvexProxy& other)
+      : buffer{other.buffer[0], other.buffer[1]},
+        vertices(other.vertices == other.buffer ? buffer : other.vertices),
+        count(other.count),
+        radius(other.radius) {}
+
+  ConvexProxy& operator=(const ConvexProxy& other) {
+    buffer[0] = other.buffer[0];
+    buffer[1] = other.buffer[1];
+    vertices = other.vertices == other.buffer ? buffer : other.vertices;
+    count = other.count;
+    radius = other.radius;
+    return *this;
+  }
 
   // Binds child `index` of `shape` (read by polylines only): a circle as its centre (count 1), a
   // segment or capsule as start and end (count 2), a polygon as its vertices, a polyline child as

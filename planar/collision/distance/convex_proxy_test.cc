@@ -145,6 +145,45 @@ TEST(ConvexProxyTest, BindsAPolylineChildThroughItsOwnBuffer) {
   }
 }
 
+// Copies made by construction and by assignment: a polyline child's copy reads its own buffer,
+// so rebinding (or destroying) the original leaves it alone; other kinds share the shape's
+// vertices.
+TEST(ConvexProxyTest, CopyOfAPolylineChildReadsItsOwnBuffer) {
+  const Vec2 points[] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}};
+  PolylineShape polyline;
+  polyline.MakeOpen(points, 3);
+  PolygonShape polygon;
+  polygon.SetBox(1.0f, 2.0f);
+  struct Case {
+    const char* name;
+    const Shape* shape;
+    bool readsOwnBuffer;
+    int32_t count;
+    Vec2 first;
+    Vec2 second;
+  };
+  const Case cases[] = {
+      {"polyline child", &polyline, true, 2, points[0], points[1]},
+      {"polygon", &polygon, false, 4, polygon.vertices[0], polygon.vertices[1]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConvexProxy original{};
+    original.Bind(c.shape, 0);
+    ConvexProxy constructed(original);
+    ConvexProxy assigned{};
+    assigned = original;
+    original.Bind(&polyline, 1);  // overwrites the original's buffer
+    for (const ConvexProxy* copy : {&constructed, &assigned}) {
+      SCOPED_TRACE(copy == &constructed ? "copy construction" : "copy assignment");
+      EXPECT_EQ(copy->vertices, c.readsOwnBuffer ? copy->buffer : polygon.vertices);
+      EXPECT_EQ(copy->count, c.count);
+      EXPECT_EQ(copy->vertices[0], c.first);
+      EXPECT_EQ(copy->vertices[1], c.second);
+    }
+  }
+}
+
 TEST(ConvexProxyTest, UnknownTypeCodeLeavesTheProxyAsItWas) {
   const Vec2 sentinelVertex{-9.0f, -9.0f};
   for (const int32_t code : {5, -1, 1000}) {

@@ -13,7 +13,8 @@ namespace planar {
 // The most support pairs that one ComputeDistance call computes.
 inline constexpr int32_t kGjkIterationLimit = 20;
 
-// The two proxies and their placements.
+// The two proxies and their placements. `DistanceQuery query{}` leaves both proxies unbound; a copy
+// of a query holds copies of its proxies, which stay valid without the original (see ConvexProxy).
 struct DistanceQuery {
   ConvexProxy proxyA;    // first convex set
   ConvexProxy proxyB;    // second convex set
@@ -48,7 +49,7 @@ struct DistanceResult {
 // from one thread at a time.
 //
 //   DistanceQuery query{};
-//   query.proxyA.Bind(&polygon, 0);  // bound in place, which suits every kind, polylines too
+//   query.proxyA.Bind(&polygon, 0);
 //   query.proxyB.Bind(&circle, 0);
 //   query.transformA = polygonTransform;
 //   query.transformB = circleTransform;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -294,6 +295,40 @@ TEST(ComputeDistanceTest, BoundShapesMeasureBetweenTheirRoundedSurfaces) {
     EXPECT_NEAR(result.pointB.x, 3.0f - query.proxyB.radius, 1e-6f);
     EXPECT_NEAR(result.pointA.y, c.nearestY, 1e-6f);
     EXPECT_NEAR(result.pointB.y, c.nearestY, 1e-6f);
+  }
+}
+
+// Callers keep a query per pair and copy it. A copy of a query bound to polyline children measures
+// as the original did once the original is gone (a read of its storage fails under ASan).
+TEST(ComputeDistanceTest, CopiedQueryOutlivesItsOriginal) {
+  const Vec2 pointsA[] = {{0.0f, 0.0f}, {2.0f, 0.0f}, {2.0f, 2.0f}};
+  const Vec2 pointsB[] = {{5.0f, 1.0f}, {5.0f, 3.0f}, {7.0f, 3.0f}};
+  PolylineShape polylineA;
+  polylineA.MakeOpen(pointsA, 3);
+  PolylineShape polylineB;
+  polylineB.MakeOpen(pointsB, 3);
+  auto original = std::make_unique<DistanceQuery>();
+  original->proxyA.Bind(&polylineA, 1);
+  original->proxyB.Bind(&polylineB, 0);
+  original->transformA = kIdentity;
+  original->transformB = kIdentity;
+  GjkCache originalCache{};
+  DistanceResult expected{};
+  ComputeDistance(&expected, &originalCache, *original);
+  ASSERT_EQ(expected.distance, 3.0f);
+
+  DistanceQuery constructed(*original);
+  DistanceQuery assigned{};
+  assigned = *original;
+  original.reset();
+  for (const DistanceQuery* copy : {&constructed, &assigned}) {
+    SCOPED_TRACE(copy == &constructed ? "copy construction" : "copy assignment");
+    GjkCache cache{};
+    DistanceResult result{};
+    ComputeDistance(&result, &cache, *copy);
+    EXPECT_EQ(result.distance, expected.distance);
+    EXPECT_EQ(result.pointA, expected.pointA);
+    EXPECT_EQ(result.pointB, expected.pointB);
   }
 }
 

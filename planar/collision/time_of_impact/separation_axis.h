@@ -19,8 +19,10 @@ enum class SeparationKind : int32_t {
 
 // Separations are signed distances along the axis between the proxies' bare vertices and edges;
 // the radii are not read. A time t is the fraction MotionSweep::TransformAt takes and is never
-// clamped. The record owns nothing: the proxies and their vertex arrays must stay valid and
-// unchanged from Setup to the last use. FindDeepest and Measure only read the record.
+// clamped. The record owns nothing and keeps the addresses of the two ConvexProxy objects given to
+// Setup (not copies of them): those very proxies, and the vertices they point at (the shapes, or a
+// polyline child's own buffer), must outlive the record and stay unchanged from Setup to its last
+// use. The sweeps are copied. FindDeepest and Measure only read the record.
 struct SeparationAxis {
   const ConvexProxy* proxyA;
   const ConvexProxy* proxyB;
