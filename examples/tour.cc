@@ -277,7 +277,6 @@ void SceneTour() {
           planar::DistanceQuery query{};
           query.proxyA.Bind(a.shape.get(), childA);
           query.proxyB.Bind(b.shape.get(), childB);
-          // A bound polyline child points at its proxy's own buffer: bind it where it is used.
           query.transformA = a.transform;
           query.transformB = b.transform;
           query.applyRadii = true;
