@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <tuple>
+
+#include "tests/support/values.h"
 
 namespace planar {
 namespace {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(Vec2Test, NormalizeMultipliesByTheInverseOfTheLength) {
   // 12/13 and 12*(1/13) differ in the last bit: the division is taken once, then multiplied.

@@ -5,18 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <random>
 #include <vector>
 
+#include "tests/support/boxes.h"
+#include "tests/support/death_test.h"
+#include "tests/support/values.h"
+
 namespace planar {
 namespace {
-
-Aabb Box(float lowerX, float lowerY, float upperX, float upperY) {
-  return Aabb{{lowerX, lowerY}, {upperX, upperY}};
-}
-
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 bool SameBits(const Aabb& a, const Aabb& b) {
   return std::memcmp(&a, &b, sizeof(Aabb)) == 0;
@@ -26,12 +23,6 @@ Aabb Union(const Aabb& a, const Aabb& b) {
   Aabb result;
   result.Enclose(a, b);
   return result;
-}
-
-// Inclusive overlap, written independently of the tree's own test.
-bool Overlap(const Aabb& a, const Aabb& b) {
-  return !(a.upper.x < b.lower.x || b.upper.x < a.lower.x || a.upper.y < b.lower.y ||
-           b.upper.y < a.lower.y);
 }
 
 // Whether the segment from p to p + t*d, 0 <= t <= tMax, meets `box` grown by `grow` on every
@@ -462,7 +453,7 @@ TEST(BoundsTreeProxyTest, MoveProxyReinsertsOnlyWhenTheStoredBoxNoLongerContains
     if (!c.reinserted) {
       EXPECT_TRUE(SameBits(tree.nodes[id].box, stored));
     } else if (std::isnan(c.box.lower.x)) {
-      EXPECT_TRUE(SameBits(tree.nodes[id].box, Box(kInf, kInf, -kInf, -kInf)));
+      EXPECT_TRUE(SameBits(tree.nodes[id].box, Box(kInfinity, kInfinity, -kInfinity, -kInfinity)));
     } else {
       EXPECT_TRUE(SameBits(tree.nodes[id].box, c.box));
     }
@@ -487,7 +478,8 @@ TEST(BoundsTreeProxyTest, BoxWithNaNOverlapsNothingAndHidesNoNeighbour) {
   EXPECT_TRUE(QueryAll(tree, Box(nan, nan, nan, nan)).empty());
   EXPECT_TRUE(RayAll(tree, RayInput{{nan, 0.5f}, {30, 0.5f}, 1}).empty());
   // Infinite and empty boxes stay sound too.
-  const int32_t everywhere = tree.CreateProxy(Box(-kInf, -kInf, kInf, kInf), nullptr);
+  const int32_t everywhere =
+      tree.CreateProxy(Box(-kInfinity, -kInfinity, kInfinity, kInfinity), nullptr);
   EXPECT_EQ(tree.Validate(), 0);
   EXPECT_EQ(QueryAll(tree, Box(3.6f, 0.1f, 3.7f, 0.2f)), (std::vector<int32_t>{everywhere}));
 }
@@ -770,19 +762,17 @@ TEST(BoundsTreeRandomTest, InvariantsHoldAndWalksMatchBruteForce) {
   }
 }
 
-#if !defined(NDEBUG) && GTEST_HAS_DEATH_TEST
 TEST(BoundsTreeDeathTest, IdsThatAreNotLiveProxiesAreCaught) {
   BoundsTree tree;
   const int32_t a = tree.CreateProxy(Box(0, 0, 1, 1), nullptr);
   const int32_t b = tree.CreateProxy(Box(2, 0, 3, 1), nullptr);
   const int32_t internal = tree.root;
   tree.DestroyProxy(b);
-  EXPECT_DEATH_IF_SUPPORTED(tree.DestroyProxy(b), "");
-  EXPECT_DEATH_IF_SUPPORTED(tree.MoveProxy(internal == a ? b : internal, Box(5, 5, 6, 6)), "");
-  EXPECT_DEATH_IF_SUPPORTED(tree.DestroyProxy(-1), "");
-  EXPECT_DEATH_IF_SUPPORTED(tree.MoveProxy(tree.nodeCapacity, Box(0, 0, 1, 1)), "");
+  PLANAR_EXPECT_DEBUG_DEATH(tree.DestroyProxy(b), "");
+  PLANAR_EXPECT_DEBUG_DEATH(tree.MoveProxy(internal == a ? b : internal, Box(5, 5, 6, 6)), "");
+  PLANAR_EXPECT_DEBUG_DEATH(tree.DestroyProxy(-1), "");
+  PLANAR_EXPECT_DEBUG_DEATH(tree.MoveProxy(tree.nodeCapacity, Box(0, 0, 1, 1)), "");
 }
-#endif
 
 }  // namespace
 }  // namespace planar

@@ -4,24 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "planar/platform/memory.h"
+#include "tests/support/boxes.h"
+#include "tests/support/death_test.h"
+#include "tests/support/values.h"
 
 namespace planar {
 namespace {
-
-Aabb Box(float lowerX, float lowerY, float upperX, float upperY) {
-  return Aabb{{lowerX, lowerY}, {upperX, upperY}};
-}
-
-bool Overlap(const Aabb& a, const Aabb& b) {
-  return !(a.upper.x < b.lower.x || b.upper.x < a.lower.x || a.upper.y < b.lower.y ||
-           b.upper.y < a.lower.y);
-}
 
 std::vector<std::pair<int32_t, int32_t>> Recorded(const PairFinder& finder) {
   std::vector<std::pair<int32_t, int32_t>> recorded;
@@ -252,7 +245,6 @@ TEST(PairFinderRandomTest, UpdatePairsMatchesBruteForce) {
 
 // Enough proxies that UpdatePairs sorts their moves by place, some of them degenerate.
 TEST(PairFinderTest, ManyMovesWithDegenerateBoxesMatchBruteForce) {
-  constexpr float kInf = std::numeric_limits<float>::infinity();
   const float nan = std::nanf("");
   constexpr int32_t kSide = 70;
   PairFinder finder;
@@ -262,14 +254,14 @@ TEST(PairFinderTest, ManyMovesWithDegenerateBoxesMatchBruteForce) {
     const float y = static_cast<float>(i / kSide) * 1.5f;
     boxes.push_back(i % 7 == 0 ? Box(x, y, x, y) : Box(x, y, x + 2, y + 2));  // some points
   }
-  boxes.push_back(Box(-kInf, -kInf, kInf, kInf));
+  boxes.push_back(Box(-kInfinity, -kInfinity, kInfinity, kInfinity));
   boxes.push_back(Box(nan, 0, 1, 1));
   std::vector<int32_t> ids;
   for (int32_t i = 0; i < static_cast<int32_t>(boxes.size()); ++i) {
     ids.push_back(finder.CreateProxy(boxes[i], &boxes[i]));
   }
   // The NaN box is stored as the empty box, which only the infinite box reaches.
-  boxes.back() = Box(kInf, kInf, -kInf, -kInf);
+  boxes.back() = Box(kInfinity, kInfinity, -kInfinity, -kInfinity);
   std::vector<std::pair<const Aabb*, const Aabb*>> expected;
   for (size_t i = 0; i < boxes.size(); ++i) {
     for (size_t j = i + 1; j < boxes.size(); ++j) {
@@ -327,15 +319,13 @@ TEST(PairFinderAllocationTest, SteadyStepsAllocateNothing) {
   EXPECT_LE(finder.tree.nodeCount, 2 * 200 - 1);
 }
 
-#if !defined(NDEBUG) && GTEST_HAS_DEATH_TEST
 TEST(PairFinderDeathTest, IdsThatAreNotLiveProxiesAreCaught) {
   PairFinder finder;
   const int32_t id = finder.CreateProxy(Box(0, 0, 1, 1), nullptr);
   finder.DestroyProxy(id);
-  EXPECT_DEATH_IF_SUPPORTED(finder.DestroyProxy(id), "");
-  EXPECT_DEATH_IF_SUPPORTED(finder.MoveProxy(id, Box(0, 0, 2, 2)), "");
+  PLANAR_EXPECT_DEBUG_DEATH(finder.DestroyProxy(id), "");
+  PLANAR_EXPECT_DEBUG_DEATH(finder.MoveProxy(id, Box(0, 0, 2, 2)), "");
 }
-#endif
 
 }  // namespace
 }  // namespace planar

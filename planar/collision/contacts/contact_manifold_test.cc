@@ -5,11 +5,11 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/support/death_test.h"
+#include "tests/support/values.h"
+
 namespace planar {
 namespace {
-
-constexpr float kSentinel = -777.0f;
-const Transform kIdentity{{0.0f, 0.0f}, {0.0f, 1.0f}};
 
 WorldContact SentinelContact() {
   return {{kSentinel, kSentinel},
@@ -244,20 +244,18 @@ TEST(ClipAgainstPlaneTest, NanEndsAreDroppedWithoutACrossing) {
   EXPECT_TRUE(SameClipPoint(out[0], in[1]));
 }
 
-#ifndef NDEBUG
 TEST(WorldContactDeathTest, AtMostTwoPoints) {
   ContactManifold manifold =
       OnePointManifold(ManifoldKind::FaceOnA, {0.0f, 1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f});
   manifold.pointCount = 3;
   WorldContact contact = SentinelContact();
-  EXPECT_DEATH_IF_SUPPORTED(contact.Build(manifold, kIdentity, 0.0f, kIdentity, 0.0f), "");
+  PLANAR_EXPECT_DEBUG_DEATH(contact.Build(manifold, kIdentity, 0.0f, kIdentity, 0.0f), "");
 }
 
 TEST(ClipAgainstPlaneDeathTest, OutputMustNotBeTheInput) {
   ClipPoint points[2] = {{{0.0f, 0.0f}, {}}, {{2.0f, 0.0f}, {}}};
-  EXPECT_DEATH_IF_SUPPORTED(ClipAgainstPlane(points, points, {1.0f, 0.0f}, 1.0f, 0), "");
+  PLANAR_EXPECT_DEBUG_DEATH(ClipAgainstPlane(points, points, {1.0f, 0.0f}, 1.0f, 0), "");
 }
-#endif
 
 }  // namespace
 }  // namespace planar

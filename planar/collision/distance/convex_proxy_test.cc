@@ -9,6 +9,7 @@
 #include "planar/collision/shapes/polygon_shape.h"
 #include "planar/collision/shapes/polyline_shape.h"
 #include "planar/collision/shapes/segment_shape.h"
+#include "tests/support/death_test.h"
 
 namespace planar {
 namespace {
@@ -201,16 +202,14 @@ TEST(ConvexProxyTest, UnknownTypeCodeLeavesTheProxyAsItWas) {
   }
 }
 
-#ifndef NDEBUG
 TEST(ConvexProxyDeathTest, PolylineChildIndexMustLieWithinTheVertices) {
   const Vec2 points[] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}};
   PolylineShape polyline;
   polyline.MakeOpen(points, 3);
   ConvexProxy proxy{};
-  EXPECT_DEATH_IF_SUPPORTED(proxy.Bind(&polyline, 3), "");
-  EXPECT_DEATH_IF_SUPPORTED(proxy.Bind(&polyline, -1), "");
+  PLANAR_EXPECT_DEBUG_DEATH(proxy.Bind(&polyline, 3), "");
+  PLANAR_EXPECT_DEBUG_DEATH(proxy.Bind(&polyline, -1), "");
 }
-#endif
 
 }  // namespace
 }  // namespace planar

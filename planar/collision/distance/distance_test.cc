@@ -15,11 +15,11 @@
 #include "planar/collision/shapes/polygon_shape.h"
 #include "planar/collision/shapes/polyline_shape.h"
 #include "planar/common/settings.h"
+#include "tests/support/death_test.h"
+#include "tests/support/values.h"
 
 namespace planar {
 namespace {
-
-const Transform kIdentity{{0.0f, 0.0f}, {0.0f, 1.0f}};
 
 ConvexProxy ProxyOf(const Vec2* vertices, int32_t count, float radius = 0.0f) {
   return {{}, vertices, count, radius};
@@ -594,19 +594,17 @@ TEST(ComputeDistanceTest, StopsAtTheIterationLimitWithConsistentWitnessPoints) {
 }
 
 TEST(ComputeDistanceTest, NonFiniteInputEndsWithinTheLimitAndStoresValidIndices) {
-  const float inf = std::numeric_limits<float>::infinity();
-  const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     const char* name;
     Vec2 vertexA;
     Transform transformB;
   };
   const Case cases[] = {
-      {"NaN position", {1.0f, 1.0f}, {{nan, 0.0f}, {0.0f, 1.0f}}},
-      {"NaN rotation", {1.0f, 1.0f}, {{3.0f, 0.0f}, {nan, nan}}},
-      {"infinite position", {1.0f, 1.0f}, {{inf, -inf}, {0.0f, 1.0f}}},
-      {"infinite vertex", {inf, 1.0f}, {{3.0f, 0.0f}, {0.0f, 1.0f}}},
-      {"NaN vertex", {nan, 1.0f}, {{3.0f, 0.0f}, {0.0f, 1.0f}}},
+      {"NaN position", {1.0f, 1.0f}, {{kNaN, 0.0f}, {0.0f, 1.0f}}},
+      {"NaN rotation", {1.0f, 1.0f}, {{3.0f, 0.0f}, {kNaN, kNaN}}},
+      {"infinite position", {1.0f, 1.0f}, {{kInfinity, -kInfinity}, {0.0f, 1.0f}}},
+      {"infinite vertex", {kInfinity, 1.0f}, {{3.0f, 0.0f}, {0.0f, 1.0f}}},
+      {"NaN vertex", {kNaN, 1.0f}, {{3.0f, 0.0f}, {0.0f, 1.0f}}},
       {"huge vertex overflowing the differences", {3e38f, -3e38f}, {{-3e38f, 3e38f}, {0.6f, 0.8f}}},
   };
   const Vec2 square[4] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
@@ -634,16 +632,15 @@ TEST(ComputeDistanceTest, NonFiniteInputEndsWithinTheLimitAndStoresValidIndices)
   }
 }
 
-#ifndef NDEBUG
 TEST(ComputeDistanceDeathTest, CacheMustFitTheProxies) {
   const Vec2 square[4] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
   const Vec2 point{5.0f, 0.0f};
   const DistanceQuery query{ProxyOf(square, 4), ProxyOf(&point, 1), kIdentity, kIdentity, false};
   DistanceResult result{};
   GjkCache fromAnotherPair{0.0f, 1, {3, 0, 0}, {2, 0, 0}};
-  EXPECT_DEATH_IF_SUPPORTED(ComputeDistance(&result, &fromAnotherPair, query), "");
+  PLANAR_EXPECT_DEBUG_DEATH(ComputeDistance(&result, &fromAnotherPair, query), "");
   GjkCache tooMany{0.0f, 4, {0, 0, 0}, {0, 0, 0}};
-  EXPECT_DEATH_IF_SUPPORTED(ComputeDistance(&result, &tooMany, query), "");
+  PLANAR_EXPECT_DEBUG_DEATH(ComputeDistance(&result, &tooMany, query), "");
 }
 
 // A query never bound holds proxies of count 0, which have no vertex 0 to start from.
@@ -670,10 +667,9 @@ TEST(ComputeDistanceDeathTest, ProxiesMustBeBound) {
     }
     GjkCache cache{};
     DistanceResult result{};
-    EXPECT_DEATH_IF_SUPPORTED(ComputeDistance(&result, &cache, query), "two bound proxies");
+    PLANAR_EXPECT_DEBUG_DEATH(ComputeDistance(&result, &cache, query), "two bound proxies");
   }
 }
-#endif
 
 }  // namespace
 }  // namespace planar

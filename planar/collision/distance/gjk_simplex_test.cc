@@ -4,10 +4,10 @@
 
 #include <cmath>
 
+#include "tests/support/values.h"
+
 namespace planar {
 namespace {
-
-constexpr float kSentinel = -777.0f;
 
 // A vertex whose fields all differ, tagged by `tag` in its indices, with pointA and pointB chosen
 // so that pointB - pointA = w.

@@ -10,16 +10,15 @@
 #include <vector>
 
 #include "planar/collision/shapes/circle_shape.h"
-#include "planar/collision/shapes/internal/ray_test_support.h"
 #include "planar/common/settings.h"
+#include "tests/support/ray_cases.h"
+#include "tests/support/scoped_skin.h"
+#include "tests/support/values.h"
 
 namespace planar {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kPi = 3.14159265359f;
-const Transform kIdentity = {{0.0f, 0.0f}, {0.0f, 1.0f}};
 
 CapsuleShape MakeCapsule(float radius, Vec2 start, Vec2 end) {
   CapsuleShape capsule;
@@ -29,11 +28,8 @@ CapsuleShape MakeCapsule(float radius, Vec2 start, Vec2 end) {
 
 // Keeps shapeSkin as a test found it.
 class CapsuleShapeTest : public ::testing::Test {
- protected:
-  void TearDown() override { shapeSkin = savedSkin_; }
-
  private:
-  float savedSkin_ = shapeSkin;
+  ScopedSkin skin_;
 };
 
 // --- An exact reference: the first entry of a ray into a capsule, in double precision. ---

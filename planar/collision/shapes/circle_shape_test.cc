@@ -3,21 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
+#include <vector>
 
 #include "planar/common/settings.h"
 #include "planar/platform/small_block_allocator.h"
+#include "tests/support/ray_cases.h"
+#include "tests/support/scoped_skin.h"
+#include "tests/support/values.h"
 
 namespace planar {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-const Transform kIdentity{{0.0f, 0.0f}, {0.0f, 1.0f}};
 // A quarter turn with exact sine and cosine, moved by (10, 0): the local point (1, 2) lands on
 // (8, 1).
 const Transform kQuarterTurn{{10.0f, 0.0f}, {1.0f, 0.0f}};
-// Written into every RayHit before a cast; a miss must leave it as it is.
-constexpr RayHit kSentinel{{-7.5f, 3.25f}, 42.0f};
 
 CircleShape MakeCircle(float radius, Vec2 center) {
   CircleShape circle;
@@ -26,70 +25,38 @@ CircleShape MakeCircle(float radius, Vec2 center) {
   return circle;
 }
 
-void ExpectUntouched(const RayHit& hit) {
-  EXPECT_EQ(hit.normal, kSentinel.normal);
-  EXPECT_EQ(hit.fraction, kSentinel.fraction);
-}
-
-struct RayCase {
-  const char* name;
-  Vec2 from;
-  Vec2 to;
-  float maxFraction;
-  bool hits;
-  float fraction;
-  Vec2 normal;
-};
-
-void CheckRayCases(const CircleShape& circle, const Transform& transform, const RayCase* begin,
-                   const RayCase* end) {
-  for (const RayCase* c = begin; c != end; ++c) {
-    SCOPED_TRACE(c->name);
-    RayHit hit = kSentinel;
-    const RayInput input{c->from, c->to, c->maxFraction};
-    EXPECT_EQ(circle.RayCast(&hit, input, transform, 0), c->hits);
-    if (c->hits) {
-      EXPECT_EQ(hit.fraction, c->fraction);
-      EXPECT_EQ(hit.normal, c->normal);
-    } else {
-      ExpectUntouched(hit);
-    }
-  }
-}
-
 TEST(CircleShapeTest, RayCastUnitCircle) {
   const CircleShape circle = MakeCircle(1.0f, {0, 0});
-  constexpr float kInfinity = std::numeric_limits<float>::infinity();
-  const RayCase cases[] = {
-      {"from outside", {-2, 0}, {2, 0}, 1.0f, true, 0.25f, {-1, 0}},
-      {"hit exactly at maxFraction", {-2, 0}, {2, 0}, 0.25f, true, 0.25f, {-1, 0}},
-      {"hit beyond maxFraction", {-2, 0}, {2, 0}, 0.2f, false, 0, {}},
-      {"maxFraction 0", {-2, 0}, {2, 0}, 0.0f, false, 0, {}},
-      {"start inside", {0, 0}, {2, 0}, 1.0f, false, 0, {}},
-      {"start on the circle heading in", {-1, 0}, {1, 0}, 1.0f, true, 0.0f, {-1, 0}},
-      {"start on the circle heading out", {1, 0}, {3, 0}, 1.0f, false, 0, {}},
-      {"tangent", {-2, 1}, {2, 1}, 1.0f, true, 0.5f, {0, 1}},
-      {"line misses", {-2, 1.5f}, {2, 1.5f}, 1.0f, false, 0, {}},
-      {"pointing away", {-2, 0}, {-4, 0}, 1.0f, false, 0, {}},
-      {"zero length outside", {-2, 0}, {-2, 0}, 1.0f, false, 0, {}},
-      {"zero length inside", {0.5f, 0}, {0.5f, 0}, 1.0f, false, 0, {}},
-      {"zero length on the circle", {1, 0}, {1, 0}, 1.0f, false, 0, {}},
-      {"NaN start", {kNaN, 0}, {2, 0}, 1.0f, false, 0, {}},
-      {"NaN end", {-2, 0}, {2, kNaN}, 1.0f, false, 0, {}},
+  const std::vector<RayCase> cases = {
+      {"from outside", {{-2, 0}, {2, 0}, 1.0f}, true, 0.25f, {-1, 0}},
+      {"hit exactly at maxFraction", {{-2, 0}, {2, 0}, 0.25f}, true, 0.25f, {-1, 0}},
+      {"hit beyond maxFraction", {{-2, 0}, {2, 0}, 0.2f}, false, 0, {}},
+      {"maxFraction 0", {{-2, 0}, {2, 0}, 0.0f}, false, 0, {}},
+      {"start inside", {{0, 0}, {2, 0}, 1.0f}, false, 0, {}},
+      {"start on the circle heading in", {{-1, 0}, {1, 0}, 1.0f}, true, 0.0f, {-1, 0}},
+      {"start on the circle heading out", {{1, 0}, {3, 0}, 1.0f}, false, 0, {}},
+      {"tangent", {{-2, 1}, {2, 1}, 1.0f}, true, 0.5f, {0, 1}},
+      {"line misses", {{-2, 1.5f}, {2, 1.5f}, 1.0f}, false, 0, {}},
+      {"pointing away", {{-2, 0}, {-4, 0}, 1.0f}, false, 0, {}},
+      {"zero length outside", {{-2, 0}, {-2, 0}, 1.0f}, false, 0, {}},
+      {"zero length inside", {{0.5f, 0}, {0.5f, 0}, 1.0f}, false, 0, {}},
+      {"zero length on the circle", {{1, 0}, {1, 0}, 1.0f}, false, 0, {}},
+      {"NaN start", {{kNaN, 0}, {2, 0}, 1.0f}, false, 0, {}},
+      {"NaN end", {{-2, 0}, {2, kNaN}, 1.0f}, false, 0, {}},
       // The crossing parameter comes out as -(-inf + inf), a NaN.
-      {"from inside toward minus infinity", {0.5f, 0}, {-kInfinity, 0}, 1.0f, false, 0, {}},
+      {"from inside toward minus infinity", {{0.5f, 0}, {-kInfinity, 0}, 1.0f}, false, 0, {}},
   };
-  CheckRayCases(circle, kIdentity, std::begin(cases), std::end(cases));
+  RunRayCases(circle, kIdentity, cases, 0, RayMatch::kExact);
 }
 
 TEST(CircleShapeTest, RayCastUsesTheWorldCenter) {
   // Local centre (1, 2) under the quarter turn: world centre (8, 1).
   const CircleShape circle = MakeCircle(0.5f, {1, 2});
-  const RayCase cases[] = {
-      {"from below", {8, -1}, {8, 3}, 1.0f, true, 0.375f, {0, -1}},
-      {"through the local centre", {0, 2}, {2, 2}, 1.0f, false, 0, {}},
+  const std::vector<RayCase> cases = {
+      {"from below", {{8, -1}, {8, 3}, 1.0f}, true, 0.375f, {0, -1}},
+      {"through the local centre", {{0, 2}, {2, 2}, 1.0f}, false, 0, {}},
   };
-  CheckRayCases(circle, kQuarterTurn, std::begin(cases), std::end(cases));
+  RunRayCases(circle, kQuarterTurn, cases, 0, RayMatch::kExact);
 }
 
 // The squared ray length is compared with kEpsilon itself: a ray starting on the circle and
@@ -101,11 +68,11 @@ TEST(CircleShapeTest, RayCastShortRays) {
   const float quarter = 0.5f * half;
   ASSERT_GT(quarter * quarter + quarter * quarter, kEpsilonSq);
 
-  const RayCase cases[] = {
-      {"squared length exactly kEpsilon", {-1, 0}, {-1 + half, half}, 1.0f, true, 0.0f, {-1, 0}},
-      {"squared length below kEpsilon", {-1, 0}, {-1 + quarter, quarter}, 1.0f, false, 0, {}},
+  const std::vector<RayCase> cases = {
+      {"squared length exactly kEpsilon", {{-1, 0}, {-1 + half, half}, 1.0f}, true, 0.0f, {-1, 0}},
+      {"squared length below kEpsilon", {{-1, 0}, {-1 + quarter, quarter}, 1.0f}, false, 0, {}},
   };
-  CheckRayCases(circle, kIdentity, std::begin(cases), std::end(cases));
+  RunRayCases(circle, kIdentity, cases, 0, RayMatch::kExact);
 }
 
 TEST(CircleShapeTest, ContainsPointCountsTheBoundary) {
@@ -149,11 +116,8 @@ TEST(CircleShapeTest, ContainsPointMeasuresFromTheWorldCenter) {
 
 // Restores shapeSkin after a test that changes it.
 class CircleShapeSkinTest : public ::testing::Test {
- protected:
-  void TearDown() override { shapeSkin = savedSkin_; }
-
  private:
-  float savedSkin_ = shapeSkin;
+  ScopedSkin skin_;
 };
 
 TEST_F(CircleShapeSkinTest, BoundsAlwaysHoldTheFullRadius) {

@@ -1,22 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <random>
 #include <vector>
 
 #include "planar/collision/shapes/polygon_shape.h"
+#include "tests/support/values.h"
+#include "tests/support/vec2_expectations.h"
 
 namespace planar {
 namespace {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-void ExpectVec2Eq(Vec2 actual, Vec2 expected) {
-  EXPECT_EQ(actual.x, expected.x);
-  EXPECT_EQ(actual.y, expected.y);
-}
 
 void ExpectVertices(const PolygonShape& polygon, const std::vector<Vec2>& expected) {
   ASSERT_EQ(polygon.count, static_cast<int32_t>(expected.size()));

@@ -6,14 +6,10 @@
 
 #include "planar/collision/shapes/polygon_shape.h"
 #include "planar/common/settings.h"
+#include "tests/support/vec2_expectations.h"
 
 namespace planar {
 namespace {
-
-void ExpectVec2Near(Vec2 actual, Vec2 expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
 
 // Sets the polygon's vertices directly (normals are not read by the mass routines).
 PolygonShape PolygonWith(const std::vector<Vec2>& points) {

@@ -3,41 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <random>
 
 #include "planar/collision/shapes/capsule_shape.h"
 #include "planar/common/settings.h"
+#include "tests/support/edge_capsule_cast.h"
+#include "tests/support/ray_cases.h"
+#include "tests/support/scoped_skin.h"
+#include "tests/support/values.h"
+#include "tests/support/vec2_expectations.h"
 
 namespace planar {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kPi = 3.14159265359f;
-const Transform kIdentity{{0.0f, 0.0f}, {0.0f, 1.0f}};
-// Written into every RayHit before a cast; a miss must leave it as it was.
-constexpr RayHit kSentinelHit{{-7.0f, 9.0f}, 42.0f};
-
-void ExpectVec2Eq(Vec2 actual, Vec2 expected) {
-  EXPECT_EQ(actual.x, expected.x);
-  EXPECT_EQ(actual.y, expected.y);
-}
-
-void ExpectVec2Near(Vec2 actual, Vec2 expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
-
-void ExpectSentinel(const RayHit& hit) {
-  ExpectVec2Eq(hit.normal, kSentinelHit.normal);
-  EXPECT_EQ(hit.fraction, kSentinelHit.fraction);
-}
 
 // Restores shapeSkin after each test; tests that set a radius set it relative to the skin.
 class PolygonShapeTest : public ::testing::Test {
  protected:
-  void TearDown() override { shapeSkin = savedSkin_; }
-
   // Fills all eight entries of both arrays with distinct values that no set-up routine writes.
   static void FillWithMarkers(PolygonShape* polygon) {
     for (int32_t i = 0; i < kMaxPolygonVertices; ++i) {
@@ -56,7 +39,7 @@ class PolygonShapeTest : public ::testing::Test {
   }
 
  private:
-  float savedSkin_ = shapeSkin;
+  ScopedSkin skin_;
 };
 
 // --- Record, construction, copy, clone --------------------------------------------------------
@@ -237,7 +220,6 @@ TEST_F(PolygonShapeTest, ThinPointTestCountsTheBoundaryAsInside) {
 }
 
 TEST_F(PolygonShapeTest, PointTestRejectsNaNAndInfinitePoints) {
-  constexpr float kInfinity = std::numeric_limits<float>::infinity();
   PolygonShape box;
   box.SetBox(1.0f, 1.0f);
   EXPECT_FALSE(box.ContainsPoint(kIdentity, {kNaN, 0.0f}));
@@ -325,67 +307,41 @@ TEST_F(PolygonShapeTest, PolygonThatWasNeverSetUpContainsEveryPoint) {
 
 // --- Thin ray cast ----------------------------------------------------------------------------
 
-struct RayCase {
-  const char* name;
-  Vec2 from, to;
-  float maxFraction;
-  bool hits;
-  Vec2 normal;  // world frame, when it hits
-  float fraction;
-};
-
 TEST_F(PolygonShapeTest, ThinRayCastClipsAgainstTheFaces) {
   PolygonShape box;
   box.SetBox(1.0f, 1.0f);
-  const RayCase cases[] = {
+  const std::vector<RayCase> cases = {
       {"through the left face",
-       {-3.0f, 0.0f},
-       {3.0f, 0.0f},
-       1.0f,
+       {{-3.0f, 0.0f}, {3.0f, 0.0f}, 1.0f},
        true,
-       {-1.0f, 0.0f},
-       2.0f / 6.0f},
-      {"through the top face", {0.5f, 5.0f}, {0.5f, -3.0f}, 1.0f, true, {0.0f, 1.0f}, 0.5f},
+       2.0f / 6.0f,
+       {-1.0f, 0.0f}},
+      {"through the top face", {{0.5f, 5.0f}, {0.5f, -3.0f}, 1.0f}, true, 0.5f, {0.0f, 1.0f}},
       {"entry exactly at maxFraction",
-       {-3.0f, 0.0f},
-       {1.0f, 0.0f},
+       {{-3.0f, 0.0f}, {1.0f, 0.0f}, 0.5f},
+       true,
        0.5f,
-       true,
-       {-1.0f, 0.0f},
-       0.5f},
-      {"entry just beyond maxFraction", {-3.0f, 0.0f}, {1.0f, 0.0f}, 0.4999f, false, {}, 0.0f},
-      {"negative maxFraction", {-3.0f, 0.0f}, {3.0f, 0.0f}, -0.5f, false, {}, 0.0f},
-      {"starts inside", {0.0f, 0.0f}, {3.0f, 0.0f}, 1.0f, false, {}, 0.0f},
-      {"starts inside pointing away", {0.5f, 0.5f}, {-5.0f, 0.0f}, 1.0f, false, {}, 0.0f},
-      {"starts on a face and enters", {-1.0f, 0.0f}, {0.0f, 0.0f}, 1.0f, false, {}, 0.0f},
-      {"parallel to a face, outside it", {-3.0f, -2.0f}, {3.0f, -2.0f}, 1.0f, false, {}, 0.0f},
+       {-1.0f, 0.0f}},
+      {"entry just beyond maxFraction", {{-3.0f, 0.0f}, {1.0f, 0.0f}, 0.4999f}, false, 0.0f, {}},
+      {"negative maxFraction", {{-3.0f, 0.0f}, {3.0f, 0.0f}, -0.5f}, false, 0.0f, {}},
+      {"starts inside", {{0.0f, 0.0f}, {3.0f, 0.0f}, 1.0f}, false, 0.0f, {}},
+      {"starts inside pointing away", {{0.5f, 0.5f}, {-5.0f, 0.0f}, 1.0f}, false, 0.0f, {}},
+      {"starts on a face and enters", {{-1.0f, 0.0f}, {0.0f, 0.0f}, 1.0f}, false, 0.0f, {}},
+      {"parallel to a face, outside it", {{-3.0f, -2.0f}, {3.0f, -2.0f}, 1.0f}, false, 0.0f, {}},
       {"parallel along a face line",
-       {-3.0f, 1.0f},
-       {3.0f, 1.0f},
-       1.0f,
+       {{-3.0f, 1.0f}, {3.0f, 1.0f}, 1.0f},
        true,
-       {-1.0f, 0.0f},
-       2.0f / 6.0f},
-      {"passes beside", {-3.0f, 1.5f}, {3.0f, 1.2f}, 1.0f, false, {}, 0.0f},
-      {"points away", {-3.0f, 0.0f}, {-6.0f, 0.0f}, 1.0f, false, {}, 0.0f},
-      {"zero length outside", {-3.0f, 0.0f}, {-3.0f, 0.0f}, 1.0f, false, {}, 0.0f},
+       2.0f / 6.0f,
+       {-1.0f, 0.0f}},
+      {"passes beside", {{-3.0f, 1.5f}, {3.0f, 1.2f}, 1.0f}, false, 0.0f, {}},
+      {"points away", {{-3.0f, 0.0f}, {-6.0f, 0.0f}, 1.0f}, false, 0.0f, {}},
+      {"zero length outside", {{-3.0f, 0.0f}, {-3.0f, 0.0f}, 1.0f}, false, 0.0f, {}},
       // Faces 0 and 3 are entered at the same fraction: the earlier face keeps the normal.
-      {"through a corner", {-3.0f, -3.0f}, {0.0f, 0.0f}, 1.0f, true, {0.0f, -1.0f}, 2.0f / 3.0f},
-      {"NaN start", {kNaN, 0.0f}, {3.0f, 0.0f}, 1.0f, false, {}, 0.0f},
-      {"NaN end", {-3.0f, 0.0f}, {3.0f, kNaN}, 1.0f, false, {}, 0.0f},
+      {"through a corner", {{-3.0f, -3.0f}, {0.0f, 0.0f}, 1.0f}, true, 2.0f / 3.0f, {0.0f, -1.0f}},
+      {"NaN start", {{kNaN, 0.0f}, {3.0f, 0.0f}, 1.0f}, false, 0.0f, {}},
+      {"NaN end", {{-3.0f, 0.0f}, {3.0f, kNaN}, 1.0f}, false, 0.0f, {}},
   };
-  for (const RayCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    RayHit hit = kSentinelHit;
-    const bool hits = box.RayCast(&hit, {c.from, c.to, c.maxFraction}, kIdentity, 0);
-    EXPECT_EQ(hits, c.hits);
-    if (c.hits) {
-      ExpectVec2Eq(hit.normal, c.normal);
-      EXPECT_FLOAT_EQ(hit.fraction, c.fraction);
-    } else {
-      ExpectSentinel(hit);
-    }
-  }
+  RunRayCases(box, kIdentity, cases, 0, RayMatch::kExactNormal);
 }
 
 TEST_F(PolygonShapeTest, ThinRayCastTurnsTheEntryNormalIntoTheWorld) {
@@ -409,14 +365,14 @@ TEST_F(PolygonShapeTest, ThinRayCastIgnoresTheRadiusUpToTheSkin) {
   RayHit hit = kSentinelHit;
   const float y = 1.0f + 0.5f * shapeSkin;
   EXPECT_FALSE(box.RayCast(&hit, {{-3.0f, y}, {3.0f, y}, 1.0f}, kIdentity, 0));
-  ExpectSentinel(hit);
+  ExpectUntouched(hit);
 }
 
 TEST_F(PolygonShapeTest, PolygonThatWasNeverSetUpIsNeverHit) {
   const PolygonShape polygon;
   RayHit hit = kSentinelHit;
   EXPECT_FALSE(polygon.RayCast(&hit, {{-3.0f, 0.0f}, {3.0f, 0.0f}, 1.0f}, kIdentity, 0));
-  ExpectSentinel(hit);
+  ExpectUntouched(hit);
 }
 
 // --- Rounded ray cast -------------------------------------------------------------------------
@@ -442,72 +398,32 @@ class RoundedPolygonRayTest : public PolygonShapeTest {
 TEST_F(RoundedPolygonRayTest, HitsTheRoundedRim) {
   SetUpBox(1.0f, 0.5f);
   const float diagonal = 1.0f + 0.5f / std::sqrt(2.0f);
-  const RayCase cases[] = {
+  const std::vector<RayCase> cases = {
       {"straight part of the left edge",
-       {-3.0f, 0.0f},
-       {3.0f, 0.0f},
-       1.0f,
+       {{-3.0f, 0.0f}, {3.0f, 0.0f}, 1.0f},
        true,
-       {-1.0f, 0.0f},
-       0.25f},
+       0.25f,
+       {-1.0f, 0.0f}},
       {"straight part of the top edge",
-       {0.5f, 4.0f},
-       {0.5f, -4.0f},
-       1.0f,
+       {{0.5f, 4.0f}, {0.5f, -4.0f}, 1.0f},
        true,
-       {0.0f, 1.0f},
-       2.5f / 8.0f},
+       2.5f / 8.0f,
+       {0.0f, 1.0f}},
       {"rounding at a vertex",
-       {-3.0f, -3.0f},
-       {0.0f, 0.0f},
-       1.0f,
+       {{-3.0f, -3.0f}, {0.0f, 0.0f}, 1.0f},
        true,
-       {-std::sqrt(0.5f), -std::sqrt(0.5f)},
-       (3.0f - diagonal) / 3.0f},
-      {"passes outside the rounding", {-3.0f, 1.6f}, {3.0f, 1.6f}, 1.0f, false, {}, 0.0f},
+       (3.0f - diagonal) / 3.0f,
+       {-std::sqrt(0.5f), -std::sqrt(0.5f)}},
+      {"passes outside the rounding", {{-3.0f, 1.6f}, {3.0f, 1.6f}, 1.0f}, false, 0.0f, {}},
       {"passes the corner outside the rounding",
-       {-3.0f, -1.0f},
-       {0.0f, -4.0f},
-       1.0f,
+       {{-3.0f, -1.0f}, {0.0f, -4.0f}, 1.0f},
        false,
-       {},
-       0.0f},
-      {"negative maxFraction", {-3.0f, 0.0f}, {3.0f, 0.0f}, -1.0f, false, {}, 0.0f},
-      {"NaN start", {kNaN, 0.0f}, {3.0f, 0.0f}, 1.0f, false, {}, 0.0f},
+       0.0f,
+       {}},
+      {"negative maxFraction", {{-3.0f, 0.0f}, {3.0f, 0.0f}, -1.0f}, false, 0.0f, {}},
+      {"NaN start", {{kNaN, 0.0f}, {3.0f, 0.0f}, 1.0f}, false, 0.0f, {}},
   };
-  for (const RayCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    RayHit hit = kSentinelHit;
-    const bool hits = box_.RayCast(&hit, {c.from, c.to, c.maxFraction}, kIdentity, 3);
-    EXPECT_EQ(hits, c.hits);
-    if (c.hits) {
-      ExpectVec2Near(hit.normal, c.normal, 1e-6f);
-      EXPECT_NEAR(hit.fraction, c.fraction, 1e-6f);
-    } else {
-      ExpectSentinel(hit);
-    }
-  }
-}
-
-// The written rule: one capsule cast per edge in index order, the strictly nearest hit kept.
-bool NearestEdgeCapsuleHit(const PolygonShape& polygon, float rounding, RayHit* hit,
-                           const RayInput& input, const Transform& transform) {
-  bool found = false;
-  RayHit best = kSentinelHit;
-  for (int32_t i = 0; i < polygon.count; ++i) {
-    CapsuleShape capsule;
-    capsule.SetEndpoints(rounding, polygon.vertices[i], polygon.vertices[(i + 1) % polygon.count]);
-    RayHit edgeHit = kSentinelHit;
-    if (capsule.RayCast(&edgeHit, input, transform, 0) &&
-        (!found || edgeHit.fraction < best.fraction)) {
-      best = edgeHit;
-      found = true;
-    }
-  }
-  if (found) {
-    *hit = best;
-  }
-  return found;
+  RunRayCases(box_, kIdentity, cases, 3);
 }
 
 // Seeded random polygons of many sizes, roundings and placements (some far from the origin
@@ -573,7 +489,7 @@ TEST_F(RoundedPolygonRayTest, MatchesTheNearestEdgeCapsuleExactly) {
     }
 
     RayHit expected = kSentinelHit;
-    const bool expectedHit = NearestEdgeCapsuleHit(polygon, rounding, &expected, input, transform);
+    const bool expectedHit = NearestEdgeCapsuleCast(polygon, rounding, &expected, input, transform);
     RayHit actual = kSentinelHit;
     ASSERT_EQ(polygon.RayCast(&actual, input, transform, 0), expectedHit);
     ASSERT_EQ(actual.fraction, expected.fraction);
@@ -598,7 +514,7 @@ TEST_F(RoundedPolygonRayTest, SmallPolygonFarFromTheOriginKeepsEveryEdgeThatCanR
   const RayInput input{
       {-0x1.84500ep+16f, 0x1.94cffep+16f}, {-0x1.845038p+16f, 0x1.94d02ep+16f}, 1.0f};
   RayHit expected = kSentinelHit;
-  ASSERT_TRUE(NearestEdgeCapsuleHit(box, box.radius, &expected, input, transform));
+  ASSERT_TRUE(NearestEdgeCapsuleCast(box, box.radius, &expected, input, transform));
   RayHit hit = kSentinelHit;
   ASSERT_TRUE(box.RayCast(&hit, input, transform, 0));
   EXPECT_EQ(hit.fraction, expected.fraction);
@@ -617,7 +533,7 @@ TEST_F(RoundedPolygonRayTest, EdgeWithDenormalSquaredLengthStillReports) {
   const RayInput input{
       {-0x1.2aceb8p-4f, -0x1.152e14p+1f}, {0x1.0cf192p+36f, 0x1.eed59p+33f}, 0x1.1c6d34p-39f};
   RayHit expected = kSentinelHit;
-  ASSERT_TRUE(NearestEdgeCapsuleHit(box, rounding, &expected, input, kIdentity));
+  ASSERT_TRUE(NearestEdgeCapsuleCast(box, rounding, &expected, input, kIdentity));
   RayHit hit = kSentinelHit;
   ASSERT_TRUE(box.RayCast(&hit, input, kIdentity, 0));
   EXPECT_EQ(hit.fraction, expected.fraction);
@@ -662,7 +578,7 @@ TEST_F(RoundedPolygonRayTest, StartWithinTheRoundingOfAnEdgeGetsNoHitFromThatEdg
   // Heading down it stays inside edge 0's capsule and reaches no other: a miss.
   hit = kSentinelHit;
   EXPECT_FALSE(box_.RayCast(&hit, {{0.0f, -1.75f}, {0.0f, -3.0f}, 1.0f}, kIdentity, 0));
-  ExpectSentinel(hit);
+  ExpectUntouched(hit);
 }
 
 TEST_F(RoundedPolygonRayTest, ContactExactlyAtMaxFractionCounts) {
@@ -680,7 +596,7 @@ TEST_F(RoundedPolygonRayTest, ContactExactlyAtMaxFractionCounts) {
   input.maxFraction = std::nextafter(first.fraction, 0.0f);
   hit = kSentinelHit;
   EXPECT_FALSE(box_.RayCast(&hit, input, kIdentity, 0));
-  ExpectSentinel(hit);
+  ExpectUntouched(hit);
 }
 
 TEST_F(RoundedPolygonRayTest, SkinIsReadAtEachCall) {
@@ -691,7 +607,7 @@ TEST_F(RoundedPolygonRayTest, SkinIsReadAtEachCall) {
   shapeSkin = 0.75f;  // now thin: the ray passes above the bare box
   hit = kSentinelHit;
   EXPECT_FALSE(box_.RayCast(&hit, input, kIdentity, 0));
-  ExpectSentinel(hit);
+  ExpectUntouched(hit);
 }
 
 // --- Bounds -----------------------------------------------------------------------------------

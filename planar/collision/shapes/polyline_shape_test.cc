@@ -2,20 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <memory>
 #include <type_traits>
 #include <vector>
 
-#include "planar/collision/shapes/internal/ray_test_support.h"
-#include "planar/collision/shapes/internal/scoped_skin.h"
 #include "planar/common/settings.h"
+#include "tests/support/death_test.h"
+#include "tests/support/ray_cases.h"
+#include "tests/support/scoped_skin.h"
+#include "tests/support/values.h"
 
 namespace planar {
 namespace {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-const Transform kIdentity = {{0.0f, 0.0f}, {0.0f, 1.0f}};
 
 static_assert(!std::is_copy_constructible_v<PolylineShape>);
 static_assert(!std::is_copy_assignable_v<PolylineShape>);
@@ -306,7 +304,6 @@ TEST_F(PolylineShapeTest, CloneOutlivesItsSource) {
   allocator.Free(emptyClone, static_cast<int32_t>(sizeof(PolylineShape)));
 }
 
-#ifndef NDEBUG
 TEST_F(PolylineShapeTest, ChildIndexOutOfRangeIsCaught) {
   PolylineShape polyline;
   polyline.MakeOpen(zigzag.data(), 4);
@@ -314,11 +311,10 @@ TEST_F(PolylineShapeTest, ChildIndexOutOfRangeIsCaught) {
   Aabb box;
   SegmentShape child;
   const RayInput ray = {{0.0f, 0.0f}, {1.0f, 1.0f}, 1.0f};
-  EXPECT_DEATH_IF_SUPPORTED(polyline.RayCast(&hit, ray, kIdentity, 4), "");
-  EXPECT_DEATH_IF_SUPPORTED(polyline.ComputeBounds(&box, kIdentity, -1, false), "");
-  EXPECT_DEATH_IF_SUPPORTED(polyline.GetChildSegment(&child, 3), "");
+  PLANAR_EXPECT_DEBUG_DEATH(polyline.RayCast(&hit, ray, kIdentity, 4), "");
+  PLANAR_EXPECT_DEBUG_DEATH(polyline.ComputeBounds(&box, kIdentity, -1, false), "");
+  PLANAR_EXPECT_DEBUG_DEATH(polyline.GetChildSegment(&child, 3), "");
 }
-#endif
 
 }  // namespace
 }  // namespace planar

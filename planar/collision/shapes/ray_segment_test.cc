@@ -3,18 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <vector>
 
-#include "planar/collision/shapes/internal/ray_test_support.h"
+#include "tests/support/ray_cases.h"
+#include "tests/support/values.h"
 
 namespace planar {
 namespace {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr Vec2 kSentinelNormal = {-7.0f, -9.0f};
-constexpr float kSentinelFraction = -11.0f;
 
 // The segment from a = (0, 0) to b = (1, 0) faces down: RightPerpendicular(b - a) = (0, -1). A
 // vertical ray from (x, -1) to (x, 1) reaches it at fraction 0.5, crossing at position x along
@@ -181,17 +176,17 @@ TEST(RayVsSegmentTwoSidedTest, Cases) {
   };
   for (const TwoSidedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Vec2 normal = kSentinelNormal;
-    float fraction = kSentinelFraction;
+    Vec2 normal = kSentinelHit.normal;
+    float fraction = kSentinelHit.fraction;
     ASSERT_EQ(RayVsSegmentTwoSided(c.p1, c.p2, c.q1, c.q2, &normal, &fraction), c.hits);
     if (c.hits) {
       EXPECT_NEAR(fraction, c.fraction, 1e-6f);
       EXPECT_EQ(normal.x, c.normal.x);
       EXPECT_EQ(normal.y, c.normal.y);
     } else {
-      EXPECT_EQ(normal.x, kSentinelNormal.x);
-      EXPECT_EQ(normal.y, kSentinelNormal.y);
-      EXPECT_EQ(fraction, kSentinelFraction);
+      EXPECT_EQ(normal.x, kSentinelHit.normal.x);
+      EXPECT_EQ(normal.y, kSentinelHit.normal.y);
+      EXPECT_EQ(fraction, kSentinelHit.fraction);
     }
   }
 }

@@ -2,18 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <vector>
 
-#include "planar/collision/shapes/internal/ray_test_support.h"
-#include "planar/collision/shapes/internal/scoped_skin.h"
 #include "planar/common/settings.h"
+#include "tests/support/ray_cases.h"
+#include "tests/support/scoped_skin.h"
+#include "tests/support/values.h"
 
 namespace planar {
 namespace {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-const Transform kIdentity = {{0.0f, 0.0f}, {0.0f, 1.0f}};
 
 // shapeSkin is 0.25 (a value that keeps the cases exact). The segment runs from (0, -1) to (0, 1)
 // with the default radius, so it is thin.

@@ -5,17 +5,15 @@
 #include "planar/collision/shapes/circle_shape.h"
 #include "planar/common/settings.h"
 #include "planar/platform/small_block_allocator.h"
+#include "tests/support/scoped_skin.h"
 
 namespace planar {
 namespace {
 
 // Restores shapeSkin after each test that changes it.
 class ShapeSkinTest : public ::testing::Test {
- protected:
-  void TearDown() override { shapeSkin = savedSkin_; }
-
  private:
-  float savedSkin_ = shapeSkin;
+  ScopedSkin skin_;
 };
 
 // The margin is shared by every kind; a circle stands in for all of them.

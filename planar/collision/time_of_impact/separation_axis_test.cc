@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/death_test.h"
+#include "tests/support/values.h"
+
 namespace planar {
 namespace {
-
-constexpr float kSentinel = -777.0f;
 
 // Sweep of a body whose frame origin moves from `start` to `end` and turns from 0 to `endAngle`.
 MotionSweep Moving(Vec2 start, Vec2 end, float endAngle = 0.0f) {
@@ -267,17 +268,15 @@ TEST_F(SeparationAxisTest, KindOutsideTheThreeAnswersNothing) {
   }
 }
 
-#ifndef NDEBUG
 using SeparationAxisDeathTest = SeparationAxisTest;
 
 TEST_F(SeparationAxisDeathTest, MeasuredIndicesMustBeVerticesOfTheirProxies) {
   SeparationAxis record{};
   record.Setup(GjkCache{0.0f, 2, {1, 2, 0}, {3, 3, 0}}, &proxyA, Moving({0.0f, 0.0f}, {0.0f, 0.0f}),
                &proxyB, Moving({3.0f, 0.0f}, {3.0f, 0.0f}), 0.0f);
-  EXPECT_DEATH_IF_SUPPORTED(static_cast<void>(record.Measure(-1, 4, 0.0f)), "");
-  EXPECT_DEATH_IF_SUPPORTED(static_cast<void>(record.Measure(-1, -1, 0.0f)), "");
+  PLANAR_EXPECT_DEBUG_DEATH(static_cast<void>(record.Measure(-1, 4, 0.0f)), "");
+  PLANAR_EXPECT_DEBUG_DEATH(static_cast<void>(record.Measure(-1, -1, 0.0f)), "");
 }
-#endif
 
 }  // namespace
 }  // namespace planar

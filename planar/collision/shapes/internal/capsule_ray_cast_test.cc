@@ -13,6 +13,10 @@
 #include "planar/collision/shapes/polyline_shape.h"
 #include "planar/collision/shapes/segment_shape.h"
 #include "planar/common/settings.h"
+#include "tests/support/edge_capsule_cast.h"
+#include "tests/support/ray_cases.h"
+#include "tests/support/scoped_skin.h"
+#include "tests/support/values.h"
 
 // The rounded casts of segments, polyline children and polygons share the capsule's point test and
 // world-frame cast instead of building a CapsuleShape per piece. These tests hold them, bit for
@@ -23,41 +27,8 @@
 namespace planar {
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kDenormal = std::numeric_limits<float>::denorm_min();
 constexpr float kLargest = std::numeric_limits<float>::max();
-// Written into every RayHit before a cast; a miss must leave it as it was.
-constexpr RayHit kSentinelHit{{-7.0f, 9.0f}, 42.0f};
-
-// The plain rule for one piece.
-bool CapsuleCast(float rounding, Vec2 start, Vec2 end, RayHit* hit, const RayInput& input,
-                 const Transform& transform) {
-  CapsuleShape capsule;
-  capsule.SetEndpoints(rounding, start, end);
-  return capsule.RayCast(hit, input, transform, 0);
-}
-
-// The plain rule for a polygon: every edge's capsule in index order, the strictly nearest kept.
-bool NearestEdgeCapsuleCast(const PolygonShape& polygon, float rounding, RayHit* hit,
-                            const RayInput& input, const Transform& transform) {
-  bool found = false;
-  RayHit best = kSentinelHit;
-  for (int32_t i = 0; i < polygon.count; ++i) {
-    RayHit edgeHit = kSentinelHit;
-    if (CapsuleCast(rounding, polygon.vertices[i], polygon.vertices[(i + 1) % polygon.count],
-                    &edgeHit, input, transform) &&
-        (!found || edgeHit.fraction < best.fraction)) {
-      best = edgeHit;
-      found = true;
-    }
-  }
-  if (found) {
-    *hit = best;
-  }
-  return found;
-}
-
 // Same answer and the same bits in the RayHit, NaNs and signed zeros included.
 void ExpectSameCast(bool actual, const RayHit& actualHit, bool expected,
                     const RayHit& expectedHit) {
@@ -75,9 +46,6 @@ void ExpectSameCast(bool actual, const RayHit& actualHit, bool expected,
 // length, and the edge values of maxFraction.
 class CapsuleRayCastExactnessTest : public ::testing::Test {
  protected:
-  void SetUp() override { shapeSkin = 0.01f; }
-  void TearDown() override { shapeSkin = savedSkin_; }
-
   uint32_t Pick(uint32_t count) { return random_() % count; }
   float Unit() { return std::uniform_real_distribution<float>(-1.0f, 1.0f)(random_); }
   // 2^k for k from -149 (the smallest denormal) to 100, mostly near 1.
@@ -87,7 +55,8 @@ class CapsuleRayCastExactnessTest : public ::testing::Test {
     return std::ldexp(1.0f, exponent);
   }
   float Special() {
-    const float values[] = {0.0f, -0.0f, kDenormal, -kDenormal, kInf, -kInf, kNaN, kLargest};
+    const float values[] = {0.0f,      -0.0f,      kDenormal, -kDenormal,
+                            kInfinity, -kInfinity, kNaN,      kLargest};
     return values[Pick(8)];
   }
   // A point about `size` away from `around`, now and then with a special coordinate.
@@ -113,16 +82,16 @@ class CapsuleRayCastExactnessTest : public ::testing::Test {
   float Radius(float size) {
     switch (Pick(16)) {
       case 0:
-        return std::nextafter(shapeSkin, kInf);
+        return std::nextafter(shapeSkin, kInfinity);
       case 1:
-        return kInf;
+        return kInfinity;
       case 2:
         return kNaN;
       default: {
         // Above the skin, so that the pieces are rounded.
         const float radius =
             shapeSkin + size * std::ldexp(1.0f, static_cast<int32_t>(Pick(16)) - 12);
-        return radius > shapeSkin ? radius : std::nextafter(shapeSkin, kInf);
+        return radius > shapeSkin ? radius : std::nextafter(shapeSkin, kInfinity);
       }
     }
   }
@@ -170,7 +139,7 @@ class CapsuleRayCastExactnessTest : public ::testing::Test {
         to = Near(from, 8.0f * size);
         break;
     }
-    const float maxFractions[] = {1.0f, 0.0f, -0.0f, -0.5f, kDenormal, 1e30f, kInf, kNaN};
+    const float maxFractions[] = {1.0f, 0.0f, -0.0f, -0.5f, kDenormal, 1e30f, kInfinity, kNaN};
     const float maxFraction = Pick(4) == 0 ? maxFractions[Pick(8)] : 1.0f + Unit();
     return {transform.Apply(from), transform.Apply(to), maxFraction};
   }
@@ -188,7 +157,8 @@ class CapsuleRayCastExactnessTest : public ::testing::Test {
         return;
       }
       hits_ += round == 0 ? 1 : 0;
-      input.maxFraction = round == 0 ? expected.fraction : std::nextafter(input.maxFraction, -kInf);
+      input.maxFraction =
+          round == 0 ? expected.fraction : std::nextafter(input.maxFraction, -kInfinity);
     }
   }
 
@@ -196,7 +166,7 @@ class CapsuleRayCastExactnessTest : public ::testing::Test {
   int32_t hits_ = 0;
 
  private:
-  float savedSkin_ = shapeSkin;
+  ScopedSkin skin_{0.01f};
 };
 
 constexpr int32_t kTrials = 40000;

@@ -1,0 +1,70 @@
+// Test support for ray casts: a sentinel RayHit that a miss must leave untouched, and a runner for
+// tables of ray cases against any shape.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "planar/collision/shapes/shape.h"
+
+namespace planar {
+
+// Values no ray cast writes: pre-fill the output with it and check it after a miss.
+inline constexpr RayHit kSentinelHit = {{-7.0f, -9.0f}, -11.0f};
+
+inline void ExpectUntouched(const RayHit& hit) {
+  EXPECT_EQ(hit.normal.x, kSentinelHit.normal.x);
+  EXPECT_EQ(hit.normal.y, kSentinelHit.normal.y);
+  EXPECT_EQ(hit.fraction, kSentinelHit.fraction);
+}
+
+struct RayCase {
+  const char* name;
+  RayInput input;
+  bool hits;
+  float fraction;  // expected on a hit
+  Vec2 normal;     // expected on a hit
+};
+
+// How closely a hit must match its case.
+enum class RayMatch {
+  kNear,         // fraction and both normal coordinates within 1e-6
+  kExact,        // fraction and normal equal
+  kExactNormal,  // normal equal, fraction within 4 units in the last place (EXPECT_FLOAT_EQ)
+};
+
+// Casts every case against child `childIndex` of `shape` placed by `xf`. A miss must leave the
+// sentinel in place.
+inline void RunRayCases(const Shape& shape, const Transform& xf, const std::vector<RayCase>& cases,
+                        int32_t childIndex = 0, RayMatch match = RayMatch::kNear) {
+  for (const RayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RayHit hit = kSentinelHit;
+    ASSERT_EQ(shape.RayCast(&hit, c.input, xf, childIndex), c.hits);
+    if (!c.hits) {
+      ExpectUntouched(hit);
+      continue;
+    }
+    switch (match) {
+      case RayMatch::kNear:
+        EXPECT_NEAR(hit.fraction, c.fraction, 1e-6f);
+        EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-6f);
+        EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-6f);
+        break;
+      case RayMatch::kExact:
+        EXPECT_EQ(hit.fraction, c.fraction);
+        EXPECT_EQ(hit.normal.x, c.normal.x);
+        EXPECT_EQ(hit.normal.y, c.normal.y);
+        break;
+      case RayMatch::kExactNormal:
+        EXPECT_FLOAT_EQ(hit.fraction, c.fraction);
+        EXPECT_EQ(hit.normal.x, c.normal.x);
+        EXPECT_EQ(hit.normal.y, c.normal.y);
+        break;
+    }
+  }
+}
+
+}  // namespace planar
