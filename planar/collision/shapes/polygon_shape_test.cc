@@ -489,7 +489,8 @@ TEST_F(RoundedPolygonRayTest, HitsTheRoundedRim) {
   }
 }
 
-// The written rule: one capsule cast per edge in index order, the strictly nearest hit kept.
+// The rule documented in polygon_shape.h, cast by cast: one capsule per edge in index order, the
+// strictly nearest hit kept.
 bool NearestEdgeCapsuleHit(const PolygonShape& polygon, float rounding, RayHit* hit,
                            const RayInput& input, const Transform& transform) {
   bool found = false;
@@ -512,7 +513,7 @@ bool NearestEdgeCapsuleHit(const PolygonShape& polygon, float rounding, RayHit* 
 
 // Seeded random polygons of many sizes, roundings and placements (some far from the origin
 // compared with their size), and rays of many kinds: the answer is bit for bit the one of the
-// written rule.
+// rule documented in polygon_shape.h.
 TEST_F(RoundedPolygonRayTest, MatchesTheNearestEdgeCapsuleExactly) {
   std::mt19937 random(11u);
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
