@@ -48,10 +48,10 @@ bool CircleShape::RayCast(RayHit* hit, const RayInput& input, const Transform& t
   }
 
   // Parameter of the nearer crossing, scaled by rr. A start strictly inside gives a < 0: no hit.
-  // Written as !(a >= 0) so that a NaN crossing (NaN or overflowing input) is a miss, not a hit
-  // with a NaN fraction.
+  // Both bounds are inclusive and written so that a NaN crossing (NaN or overflowing input) or a
+  // NaN maxFraction is a miss.
   const float a = -(c + std::sqrt(sigma));
-  if (!(a >= 0.0f) || a > input.maxFraction * rr) {
+  if (!(a >= 0.0f) || !(a <= input.maxFraction * rr)) {
     return false;
   }
 

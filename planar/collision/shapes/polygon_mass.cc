@@ -11,11 +11,6 @@ namespace {
 constexpr float kOneThird = 1.0f / 3.0f;
 constexpr float kOneTwelfth = 1.0f / 12.0f;
 
-// A summed area at most this fraction of the summed magnitudes of the products that formed it is
-// rounding noise: exactly collinear vertices leave below one kEpsilon of it, and a polygon that
-// thin (width about a millionth of its length) has no centroid we could compute anyway.
-constexpr float kAreaNoiseFraction = 4.0f * kEpsilon;
-
 // The fan's reference point: the vertex sums, x and y apiece, times the reciprocal of the count.
 Vec2 AverageOfVertices(const Vec2* vertices, int32_t count) {
   float sumX = 0.0f;
@@ -28,15 +23,17 @@ Vec2 AverageOfVertices(const Vec2* vertices, int32_t count) {
   return {sumX * inverseCount, sumY * inverseCount};
 }
 
-// 1 / area, or 0 when the polygon has no usable area: zero up to rounding (`productMagnitude`
-// sums |e2.y*e1.x| + |e1.y*e2.x| over the fan), so small that the reciprocal overflows, or NaN.
-// Dividing the moments by such an area would give infinite, NaN or arbitrary results.
-float InverseOfUsableArea(float area, float productMagnitude) {
-  if (!(area > kAreaNoiseFraction * productMagnitude)) {
-    return 0.0f;
+// Whether `point` lies in the axis-aligned box of vertices[0 .. count), bounds included. False for
+// a NaN or infinite point. A centroid of an area always lies in it; one outside comes from
+// dividing rounding noise by an area that is itself noise.
+bool LiesInBoxOfVertices(Vec2 point, const Vec2* vertices, int32_t count) {
+  Vec2 lower = vertices[0];
+  Vec2 upper = vertices[0];
+  for (int32_t i = 1; i < count; ++i) {
+    lower = {std::fmin(lower.x, vertices[i].x), std::fmin(lower.y, vertices[i].y)};
+    upper = {std::fmax(upper.x, vertices[i].x), std::fmax(upper.y, vertices[i].y)};
   }
-  const float inverseArea = 1.0f / area;
-  return std::isinf(inverseArea) ? 0.0f : inverseArea;
+  return lower.x <= point.x && point.x <= upper.x && lower.y <= point.y && point.y <= upper.y;
 }
 
 }  // namespace
@@ -46,14 +43,12 @@ Vec2 ComputePolygonCentroid(const Vec2* vertices, int32_t count) {
 
   Vec2 moment = {0.0f, 0.0f};
   float signedArea = 0.0f;
-  float productMagnitude = 0.0f;
   for (int32_t i = 0; i < count; ++i) {
     const Vec2 p1 = vertices[i];
     const Vec2 p2 = vertices[i + 1 < count ? i + 1 : 0];
     const Vec2 e1 = p1 - reference;
     const Vec2 e2 = p2 - reference;
     const float twiceArea = (e2.y * e1.x) - (e1.y * e2.x);
-    productMagnitude += std::fabs(e2.y * e1.x) + std::fabs(e1.y * e2.x);
     const float triangleArea = twiceArea * 0.5f;
     signedArea += triangleArea;
     const float weight = triangleArea * kOneThird;
@@ -62,11 +57,12 @@ Vec2 ComputePolygonCentroid(const Vec2* vertices, int32_t count) {
     moment.y += ((reference.y + p1.y) + p2.y) * weight;
   }
 
-  const float inverseArea = InverseOfUsableArea(std::fabs(signedArea), productMagnitude);
-  if (inverseArea == 0.0f) {
-    return reference;
+  const float inverseArea = 1.0f / std::fabs(signedArea);
+  const Vec2 centroid = {moment.x * inverseArea, moment.y * inverseArea};
+  if (!std::isfinite(inverseArea) || !LiesInBoxOfVertices(centroid, vertices, count)) {
+    return reference;  // no usable area (see ComputeMassProperties)
   }
-  return {moment.x * inverseArea, moment.y * inverseArea};
+  return centroid;
 }
 
 void PolygonShape::ComputeMassProperties(MassProperties* properties, float density) const {
@@ -74,7 +70,6 @@ void PolygonShape::ComputeMassProperties(MassProperties* properties, float densi
 
   Vec2 moment = {0.0f, 0.0f};  // first moment about the reference point
   float signedArea = 0.0f;
-  float productMagnitude = 0.0f;
   float secondMoment = 0.0f;  // about the reference point
   // Each edge's start offset is the previous edge's end offset, the same subtraction.
   Vec2 e1 = vertices[0] - reference;
@@ -82,7 +77,6 @@ void PolygonShape::ComputeMassProperties(MassProperties* properties, float densi
   for (int32_t i = 0; i < count; ++i) {
     const Vec2 e2 = i + 1 < count ? vertices[i + 1] - reference : firstOffset;
     const float twiceArea = (e2.y * e1.x) - (e1.y * e2.x);
-    productMagnitude += std::fabs(e2.y * e1.x) + std::fabs(e1.y * e2.x);
     const float triangleArea = twiceArea * 0.5f;
     signedArea += triangleArea;
     const float weight = triangleArea * kOneThird;
@@ -96,19 +90,26 @@ void PolygonShape::ComputeMassProperties(MassProperties* properties, float densi
 
   const float area = std::fabs(signedArea);
   const float mass = area * density;
-  const float inverseArea = InverseOfUsableArea(area, productMagnitude);
+  const float inverseArea = 1.0f / area;
+  const Vec2 offset = {moment.x * inverseArea, moment.y * inverseArea};  // centroid - reference
+  const Vec2 center = reference + offset;
   properties->mass = mass;
   properties->area = area;
-  if (inverseArea == 0.0f) {
-    // No area to spread mass over: the mass (zero) sits at the vertex average and has no inertia.
-    // The fan's second moment is left out because its triangles cancel only up to rounding.
+  // The result below stands unless it is impossible: no finite 1 / area, a centre outside the box
+  // of the vertices, or a negative second moment about the centre, that is (second moment about
+  // the reference) * (signed area) below (first moment)^2. Clockwise input, outside the contract,
+  // changes the sign of all three sums and so passes that test as it would counter-clockwise.
+  // Only an area that is rounding noise fails a test.
+  const bool negativeMomentAboutCenter =
+      secondMoment * signedArea < moment.x * moment.x + moment.y * moment.y;
+  if (!std::isfinite(inverseArea) || !LiesInBoxOfVertices(center, vertices, count) ||
+      negativeMomentAboutCenter) {
+    // No usable area: the mass sits at the vertex average and has no inertia.
     properties->center = reference;
     properties->inertia = 0.0f;
     return;
   }
 
-  const Vec2 offset = {moment.x * inverseArea, moment.y * inverseArea};  // centroid - reference
-  const Vec2 center = reference + offset;
   properties->center = center;
   // Parallel-axis rule through the centre of mass, from the reference point to the origin.
   properties->inertia = mass * ((center.x * center.x + center.y * center.y) -

@@ -114,8 +114,8 @@ TEST(PolygonMassTest, TranslationMovesCentroidAndCentre) {
   ExpectVec2Near(centroid, original.center, 1e-6f);
 }
 
-// Zero area has no area centroid to divide out: the results stay finite, the mass sits at the
-// average of the vertices and has no inertia.
+// Zero area, exactly or up to rounding, has no area centroid to divide out: the results stay
+// finite, the mass sits at the average of the vertices and has no inertia.
 TEST(PolygonMassTest, ZeroAreaGivesFiniteMeaningfulValues) {
   PolygonShape segment;
   segment.SetSegment({1.0f, 2.0f}, {4.0f, -2.0f});
@@ -130,10 +130,17 @@ TEST(PolygonMassTest, ZeroAreaGivesFiniteMeaningfulValues) {
       {"collinear on an axis",
        PolygonWith({{0.0f, 1.0f}, {2.0f, 1.0f}, {6.0f, 1.0f}}),
        {8.0f / 3.0f, 1.0f}},
-      // The fan's triangles cancel only up to rounding on a slope.
-      {"collinear on a slope",
-       PolygonWith({{0.1f, 0.3f}, {0.7f, 2.1f}, {1.3f, 3.9f}, {0.4f, 1.2f}}),
-       {0.625f, 1.875f}},
+      // Exactly on y = 3x - 0.5; the fan's triangles cancel only up to rounding, and dividing by
+      // what is left would put the centre outside the box of the vertices.
+      {"collinear on a slope, centre off the box",
+       PolygonWith(
+           {{1.5f, 4.0f}, {-1.5f, -5.0f}, {-2.25f, -7.25f}, {0.25f, 0.25f}, {1.25f, 3.25f}}),
+       {-0.15f, -0.95f}},
+      // On the same line; here the noise would give a negative inertia about the centre.
+      {"collinear on a slope, negative moment about the centre",
+       PolygonWith(
+           {{0.0f, -0.5f}, {-0.5f, -2.0f}, {-1.5f, -5.0f}, {-0.75f, -2.75f}, {-1.25f, -4.25f}}),
+       {-0.8f, -2.9f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,6 +156,56 @@ TEST(PolygonMassTest, ZeroAreaGivesFiniteMeaningfulValues) {
   const Vec2 centroid = ComputePolygonCentroid(segment.vertices, 2);
   EXPECT_EQ(centroid.x, segment.centroid.x);
   EXPECT_EQ(centroid.y, segment.centroid.y);
+}
+
+// However thin, a polygon with area keeps the fan integration's answer: its mass comes with
+// inertia about its centre, and the centre lies among its vertices.
+TEST(PolygonMassTest, ThinPolygonsWithAreaKeepTheirInertia) {
+  // Width about a millionth of the length: 9.14387e-5 of area in exact arithmetic.
+  const Vec2 sliverPoints[] = {{0.0f, -2.0f}, {-0x1.e6ec14p-8f, 2.0f}, {-1.5f, 0x1.92c3c6p+9f}};
+  PolygonShape sliver;
+  sliver.SetConvexHull(sliverPoints, 3);
+  ASSERT_EQ(sliver.count, 3);
+  struct Case {
+    const char* name;
+    PolygonShape polygon;
+  };
+  const Case cases[] = {
+      {"hull sliver", sliver},
+      // Near y = 3x but not on it: the vertices enclose 8.8e-8 of area in exact arithmetic.
+      {"nearly collinear", PolygonWith({{0.1f, 0.3f}, {0.7f, 2.1f}, {1.3f, 3.9f}, {0.4f, 1.2f}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PolygonShape& polygon = c.polygon;
+    MassProperties properties;
+    polygon.ComputeMassProperties(&properties, 2.0f);
+    EXPECT_GT(properties.area, 0.0f);
+    EXPECT_EQ(properties.mass, properties.area * 2.0f);
+    const Vec2 center = properties.center;
+    EXPECT_GT(properties.inertia - properties.mass * Dot(center, center), 0.0f);
+    Vec2 lower = polygon.vertices[0];
+    Vec2 upper = polygon.vertices[0];
+    for (int32_t i = 1; i < polygon.count; ++i) {
+      lower = {std::fmin(lower.x, polygon.vertices[i].x),
+               std::fmin(lower.y, polygon.vertices[i].y)};
+      upper = {std::fmax(upper.x, polygon.vertices[i].x),
+               std::fmax(upper.y, polygon.vertices[i].y)};
+    }
+    EXPECT_TRUE(lower.x <= center.x && center.x <= upper.x);
+    EXPECT_TRUE(lower.y <= center.y && center.y <= upper.y);
+    const Vec2 centroid = ComputePolygonCentroid(polygon.vertices, polygon.count);
+    EXPECT_NEAR(centroid.x, center.x, 1e-6f * (1.0f + std::fabs(center.x)));
+    EXPECT_NEAR(centroid.y, center.y, 1e-6f * (1.0f + std::fabs(center.y)));
+  }
+
+  // The sliver against exact values (the single-precision fan gives inertia 9.901 at density 1).
+  MassProperties properties;
+  sliver.ComputeMassProperties(&properties, 1.0f);
+  EXPECT_NEAR(properties.area, 9.14387e-5f, 2e-3f * 9.14387e-5f);
+  EXPECT_NEAR(properties.inertia, 9.88885f, 2e-3f * 9.88885f);
+  ExpectVec2Near(properties.center, {-0.502476614f, 268.509827f}, 1e-4f);
+  ExpectVec2Near(sliver.centroid, properties.center, 1e-4f);
 }
 
 // A triangle so small that the reciprocal of its area overflows: its vertex average is still its

@@ -54,7 +54,8 @@ bool RayCastThin(const PolygonShape& polygon, RayHit* hit, const RayInput& input
       }
     }
 
-    if (lower > upper) {
+    // Written so that a NaN bound (a NaN maxFraction) misses.
+    if (!(lower <= upper)) {
       return false;
     }
   }

@@ -35,10 +35,13 @@ inline constexpr float kWeldToleranceSq = (1.0f / 256.0f) * (1.0f / 256.0f);
 // - ComputeBounds: the world box of the vertices, grown by BoundsMargin() on every side when
 //   includeMargin is set; radius is otherwise ignored. A polygon that was never set up answers the
 //   box of its local origin (the arrays are cleared at construction).
-// - ComputeMassProperties: of the bare vertices, radius ignored. A polygon without usable area
-//   (two vertices, all on one line up to rounding, or an area too small to invert) keeps its area
-//   and mass (zero or nearly), and gets the average of its vertices as centre (the midpoint for
-//   two) and inertia 0.
+// - ComputeMassProperties: of the bare vertices, radius ignored. The fan integration's answer
+//   stands, however thin the polygon, unless it is impossible: no finite 1 / area (two vertices,
+//   or an area exactly zero or too small to invert), a centre outside the box of the vertices, or
+//   a negative inertia about the centre. Only an area that is zero up to rounding gets there (all
+//   vertices on one line, say); the polygon then keeps its area and mass (zero or nearly), and
+//   gets the average of its vertices as centre (the midpoint for two) and inertia 0. Vertices on
+//   one line whose rounding leaves a possible answer keep that answer's tiny mass and inertia.
 class PolygonShape : public Shape {
  public:
   // type Polygon, radius = shapeSkin as read now, count 0, centroid (0, 0), and every entry of
@@ -87,9 +90,11 @@ class PolygonShape : public Shape {
   int32_t count;                       // vertices in use
 };
 
-// Centroid of the area of the counter-clockwise polygon vertices[0 .. count), count >= 1. A
-// polygon without usable area (two vertices, all on one line up to rounding, or an area too small
-// to invert) answers the average of its vertices, the midpoint for two.
+// Centroid of the area of the counter-clockwise polygon vertices[0 .. count), count >= 1. Where
+// the fan integration gives no finite 1 / area or a centroid outside the box of the vertices (an
+// area zero up to rounding), the answer is the average of the vertices, the midpoint for two. It
+// forms no second moment, so where only the inertia test of ComputeMassProperties fails, it keeps
+// the integrated centroid while ComputeMassProperties answers the vertex average.
 [[nodiscard]] Vec2 ComputePolygonCentroid(const Vec2* vertices, int32_t count);
 
 }  // namespace planar

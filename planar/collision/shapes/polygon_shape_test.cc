@@ -428,7 +428,7 @@ TEST_F(RoundedPolygonRayTest, HitsTheRoundedRim) {
 
 // Seeded random polygons of many sizes, roundings and placements (some far from the origin
 // compared with their size), and rays of many kinds: the answer is bit for bit the one of the
-// written rule.
+// rule documented in polygon_shape.h.
 TEST_F(RoundedPolygonRayTest, MatchesTheNearestEdgeCapsuleExactly) {
   std::mt19937 random(11u);
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
