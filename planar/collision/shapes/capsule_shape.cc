@@ -96,15 +96,19 @@ inline bool CastFromOutside(RayHit* hit, const RayInput& input, Vec2 w1, Vec2 w2
   const float firstFraction = firstEntry / rr;
 
   // With a short core and a large radius the ray can enter the farther cap first, and the nearer
-  // cap's entry then lies inside the capsule: when both caps are entered, the smaller fraction
-  // wins, and on a tie the cap of `start`. The second cap is only worth its root when its entry
-  // -(along + sqrt(sigma)) could come before the first's, that is unless
-  // gap = -along - firstEntry is positive and gap^2 > sigma.
+  // cap's entry then lies inside the capsule. So when both caps are entered, the second cap wins
+  // only with a strictly smaller fraction; on an exact tie the cap tried first is kept.
+  //
+  // The second cap's root is skipped when its entry -along - sqrt(sigma) cannot come out below
+  // firstEntry: with gap = -along - firstEntry positive and gap^2 > sigma the rounded root is at
+  // most gap, so the rounded entry is at least -along - gap as rounded, which the third test holds
+  // at firstEntry or above (it can fail only where gap itself was rounded up).
   const float gap = -second.along - firstEntry;
-  if (!(gap > 0.0f && gap * gap > second.sigma) && EnterCap(second, maxEntry, &secondEntry)) {
+  const bool secondCannotBeEarlier =
+      gap > 0.0f && gap * gap > second.sigma && -second.along - gap >= firstEntry;
+  if (!secondCannotBeEarlier && EnterCap(second, maxEntry, &secondEntry)) {
     const float secondFraction = secondEntry / rr;
-    // The second cap is the cap of `start` exactly when the end cap went first.
-    if (secondFraction < firstFraction || (secondFraction == firstFraction && endCapFirst)) {
+    if (secondFraction < firstFraction) {
       WriteCapHit(hit, second, d, secondFraction);
       return true;
     }
