@@ -13,6 +13,12 @@ namespace planar {
 namespace {
 
 constexpr float kPi = 3.14159265359f;
+// Share of the squared core length in the caps' inertia per unit of their mass. The two half discs
+// are taken to sit at the ends of the core, half the core length from its middle: (L/2)^2 = L^2/4.
+constexpr float kCapsuleCapShiftFactor = 0.25f;
+// Divisor of the core rectangle's moment about its middle, mass * (side^2 + side^2) / 12.
+constexpr float kCapsuleCoreInertiaDivisor = 12.0f;
+
 
 // The ray from `from` along `d` (rr = |d|^2) measured against one end cap, the disc of the
 // capsule's radius around a world centre.
@@ -168,8 +174,6 @@ bool CapsuleShape::RayCast(RayHit* hit, const RayInput& input, const Transform& 
   if (ContainsPoint(transform, input.from)) {
     return false;
   }
-  // The core is read as two whole points: placed straight from the fields, g++ loads radius with
-  // start.x and start.y with end.x as 8-byte pairs, which stall on a capsule written just before.
   const Vec2 coreStart = start;
   const Vec2 coreEnd = end;
   const Vec2 w1 = transform.Apply(coreStart);

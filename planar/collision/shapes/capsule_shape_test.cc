@@ -575,9 +575,8 @@ TEST_F(CapsuleShapeTest, MassProperties) {
   EXPECT_FLOAT_EQ(properties.area, kPi + 4.0f);
   EXPECT_FLOAT_EQ(properties.mass, capsMass + coreMass);
   EXPECT_EQ(properties.center, (Vec2{0.0f, 1.0f}));
-  const float capsInertia = capsMass * (0.5f + 4.0f * kCapsuleCapShiftFactor);
-  const float coreInertia = (1.0f + 4.0f) * coreMass / kCapsuleCoreInertiaDivisor;
-  EXPECT_FLOAT_EQ(properties.inertia, capsInertia + coreInertia + (capsMass + coreMass));
+  // Caps 2pi * (1/2 + 4/4) = 3pi, core (1 + 4) * 8 / 12 = 10/3, shift 1^2 * (2pi + 8): 5pi + 34/3.
+  EXPECT_FLOAT_EQ(properties.inertia, 27.0412966f);
 }
 
 }  // namespace
