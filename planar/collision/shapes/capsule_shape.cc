@@ -150,13 +150,7 @@ void CapsuleShape::SetEndpoints(float capsuleRadius, Vec2 coreStart, Vec2 coreEn
 }
 
 Shape* CapsuleShape::Clone(SmallBlockAllocator* allocator) const {
-  void* storage = allocator->Allocate(static_cast<int32_t>(sizeof(CapsuleShape)));
-  auto* clone = new (storage) CapsuleShape();
-  clone->type = type;
-  clone->radius = radius;
-  clone->start = start;
-  clone->end = end;
-  return clone;
+  return new (allocator->Allocate(static_cast<int32_t>(sizeof(CapsuleShape)))) CapsuleShape(*this);
 }
 
 // A capsule is a single piece.

@@ -47,8 +47,8 @@ class PolygonShape : public Shape {
   // Copies every field, all kMaxPolygonVertices entries of both arrays included.
   PolygonShape(const PolygonShape& source) = default;
   // Copies type, radius, centroid, all kMaxPolygonVertices entries of vertices and normals
-  // (whatever count is) and count. This polygon keeps its own table of operations.
-  PolygonShape& operator=(const PolygonShape& source);
+  // (whatever count is) and count.
+  PolygonShape& operator=(const PolygonShape& source) = default;
 
   // Axis-aligned box of half extents (halfWidth, halfHeight) centred on the local origin: count 4,
   // vertices from the lower left corner counter-clockwise, normals (0,-1), (1,0), (0,1), (-1,0)
