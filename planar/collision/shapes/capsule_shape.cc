@@ -19,7 +19,6 @@ constexpr float kCapsuleCapShiftFactor = 0.25f;
 // Divisor of the core rectangle's moment about its middle, mass * (side^2 + side^2) / 12.
 constexpr float kCapsuleCoreInertiaDivisor = 12.0f;
 
-
 // The ray from `from` along `d` (rr = |d|^2) measured against one end cap, the disc of the
 // capsule's radius around a world centre.
 struct CapApproach {
@@ -164,8 +163,8 @@ bool CapsuleShape::ContainsPoint(const Transform& transform, Vec2 point) const {
 
 bool CapsuleShape::RayCast(RayHit* hit, const RayInput& input, const Transform& transform,
                            int32_t /*childIndex*/) const {
-  // Through the table of operations, so that the start test is the capsule's own point test.
-  if (ContainsPoint(transform, input.from)) {
+  // A start inside or on the surface misses.
+  if (CapsuleShape::ContainsPoint(transform, input.from)) {
     return false;
   }
   const Vec2 coreStart = start;

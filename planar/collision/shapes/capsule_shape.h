@@ -10,7 +10,7 @@
 
 namespace planar {
 
-class CapsuleShape : public Shape {
+class CapsuleShape final : public Shape {
  public:
   // type Capsule, radius = shapeSkin as read now, start = end = (0, 0).
   CapsuleShape();

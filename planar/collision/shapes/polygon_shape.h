@@ -39,7 +39,7 @@ inline constexpr float kWeldToleranceSq = (1.0f / 256.0f) * (1.0f / 256.0f);
 //   (two vertices, all on one line up to rounding, or an area too small to invert) keeps its area
 //   and mass (zero or nearly), and gets the average of its vertices as centre (the midpoint for
 //   two) and inertia 0.
-class PolygonShape : public Shape {
+class PolygonShape final : public Shape {
  public:
   // type Polygon, radius = shapeSkin as read now, count 0, centroid (0, 0), and every entry of
   // vertices and normals (0, 0), so a polygon that was never set up holds no indeterminate value.
