@@ -1,5 +1,5 @@
 // Builds one shape of any kind from arbitrary bytes, through every set-up routine, and asks it
-// every operation of the shape table, including Clone into a small block allocator.
+// every virtual operation of Shape, including Clone into a small block allocator.
 #include <cstddef>
 #include <cstdint>
 

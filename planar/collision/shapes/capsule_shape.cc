@@ -13,6 +13,11 @@ namespace planar {
 namespace {
 
 constexpr float kPi = 3.14159265359f;
+// Share of the squared core length in the caps' inertia per unit of their mass. The two half discs
+// are taken to sit at the ends of the core, half the core length from its middle: (L/2)^2 = L^2/4.
+constexpr float kCapsuleCapShiftFactor = 0.25f;
+// Divisor of the core rectangle's moment about its middle, mass * (side^2 + side^2) / 12.
+constexpr float kCapsuleCoreInertiaDivisor = 12.0f;
 
 // The ray from `from` along `d` (rr = |d|^2) measured against one end cap, the disc of the
 // capsule's radius around a world centre.
@@ -96,15 +101,19 @@ inline bool CastFromOutside(RayHit* hit, const RayInput& input, Vec2 w1, Vec2 w2
   const float firstFraction = firstEntry / rr;
 
   // With a short core and a large radius the ray can enter the farther cap first, and the nearer
-  // cap's entry then lies inside the capsule: when both caps are entered, the smaller fraction
-  // wins, and on a tie the cap of `start`. The second cap is only worth its root when its entry
-  // -(along + sqrt(sigma)) could come before the first's, that is unless
-  // gap = -along - firstEntry is positive and gap^2 > sigma.
+  // cap's entry then lies inside the capsule. So when both caps are entered, the second cap wins
+  // only with a strictly smaller fraction; on an exact tie the cap tried first is kept.
+  //
+  // The second cap's root is skipped when its entry -along - sqrt(sigma) cannot come out below
+  // firstEntry: with gap = -along - firstEntry positive and gap^2 > sigma the rounded root is at
+  // most gap, so the rounded entry is at least -along - gap as rounded, which the third test holds
+  // at firstEntry or above (it can fail only where gap itself was rounded up).
   const float gap = -second.along - firstEntry;
-  if (!(gap > 0.0f && gap * gap > second.sigma) && EnterCap(second, maxEntry, &secondEntry)) {
+  const bool secondCannotBeEarlier =
+      gap > 0.0f && gap * gap > second.sigma && -second.along - gap >= firstEntry;
+  if (!secondCannotBeEarlier && EnterCap(second, maxEntry, &secondEntry)) {
     const float secondFraction = secondEntry / rr;
-    // The second cap is the cap of `start` exactly when the end cap went first.
-    if (secondFraction < firstFraction || (secondFraction == firstFraction && endCapFirst)) {
+    if (secondFraction < firstFraction) {
       WriteCapHit(hit, second, d, secondFraction);
       return true;
     }
@@ -140,13 +149,7 @@ void CapsuleShape::SetEndpoints(float capsuleRadius, Vec2 coreStart, Vec2 coreEn
 }
 
 Shape* CapsuleShape::Clone(SmallBlockAllocator* allocator) const {
-  void* storage = allocator->Allocate(static_cast<int32_t>(sizeof(CapsuleShape)));
-  auto* clone = new (storage) CapsuleShape();
-  clone->type = type;
-  clone->radius = radius;
-  clone->start = start;
-  clone->end = end;
-  return clone;
+  return new (allocator->Allocate(static_cast<int32_t>(sizeof(CapsuleShape)))) CapsuleShape(*this);
 }
 
 // A capsule is a single piece.
@@ -160,12 +163,10 @@ bool CapsuleShape::ContainsPoint(const Transform& transform, Vec2 point) const {
 
 bool CapsuleShape::RayCast(RayHit* hit, const RayInput& input, const Transform& transform,
                            int32_t /*childIndex*/) const {
-  // Through the table of operations, so that the start test is the capsule's own point test.
-  if (ContainsPoint(transform, input.from)) {
+  // A start inside or on the surface misses.
+  if (CapsuleShape::ContainsPoint(transform, input.from)) {
     return false;
   }
-  // The core is read as two whole points: placed straight from the fields, g++ loads radius with
-  // start.x and start.y with end.x as 8-byte pairs, which stall on a capsule written just before.
   const Vec2 coreStart = start;
   const Vec2 coreEnd = end;
   const Vec2 w1 = transform.Apply(coreStart);

@@ -1,6 +1,7 @@
 // CapsuleShape: a core segment start-end in the local frame thickened on every side by the full
-// shape radius. Also the stack-built helper behind the rounded ray casts and the bounds of
-// segments, polylines and polygons.
+// shape radius. The rounded ray casts of segments, polyline children and polygons share its point
+// test and world-frame cast (internal/capsule_ray_cast.h); segments and polyline children build a
+// local capsule for their bounds.
 #pragma once
 
 #include <cstddef>
@@ -9,13 +10,7 @@
 
 namespace planar {
 
-// Share of the squared core length in the caps' inertia per unit of their mass. The two half discs
-// are taken to sit at the ends of the core, half the core length from its middle: (L/2)^2 = L^2/4.
-inline constexpr float kCapsuleCapShiftFactor = 0.25f;
-// Divisor of the core rectangle's moment about its middle, mass * (side^2 + side^2) / 12.
-inline constexpr float kCapsuleCoreInertiaDivisor = 12.0f;
-
-class CapsuleShape : public Shape {
+class CapsuleShape final : public Shape {
  public:
   // type Capsule, radius = shapeSkin as read now, start = end = (0, 0).
   CapsuleShape();

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "planar/collision/shapes/circle_shape.h"
+#include "planar/collision/shapes/polygon_shape.h"
+#include "planar/collision/shapes/polyline_shape.h"
+#include "planar/collision/shapes/segment_shape.h"
 #include "planar/common/settings.h"
 #include "tests/support/ray_cases.h"
 #include "tests/support/scoped_skin.h"
@@ -388,6 +391,97 @@ TEST_F(CapsuleFartherCapFirstTest, NearerCapBeyondMaxFractionTriesTheOther) {
   ExpectUntouched(hit);
 }
 
+// Rays that enter both end caps at the same rounded fraction, or the farther cap a few rounding
+// steps earlier. Each cap alone is entered as a circle of the capsule's radius around its centre
+// is (the same arithmetic; see ZeroLengthCoreMatchesTheCircle). The cap tried second wins only
+// with a strictly smaller fraction; on an exact tie the cap tried first, the one whose centre is
+// nearer the ray's start, is kept. Every cast over the capsule gives that one answer: either
+// direction of the core, and the rounded segment, polygon and polyline child that share its cast.
+TEST_F(CapsuleShapeTest, OnlyAStrictlyEarlierEntryTakesTheCapTriedSecond) {
+  struct Case {
+    const char* name;
+    float radius;
+    Vec2 start;
+    Vec2 end;
+    RayInput input;
+    bool tie;  // else the cap of `end` is entered strictly earlier
+  };
+  const Case cases[] = {
+      // Both caps are entered at fraction 0.973841965.
+      {"tie, the cap of end nearer",
+       0x1.4aabc4p+4f,
+       {-0x1.88b788p+2f, -0x1.9cd88cp-16f},
+       {-0x1.88fe4p+2f, -0x1.529a56p-9f},
+       {{2.0f, -0x1.8c4256p+9f}, {-1.0f, 0.75f}, 1.0f},
+       true},
+      {"tie, the cap of end nearer, the second root taken",
+       0x1.71b06cp-2f,
+       {0x1.a5e272p-3f, 0x1.3e6b54p-3f},
+       {0x1.a5e1d6p-3f, 0x1.3e6bbcp-3f},
+       {{0x1.437ca8p-10f, -0x1.2d1ebep-3f}, {0x1.80df7ap-8f, -0x1.28f18p-3f}, 1.0f},
+       true},
+      {"the cap of end farther but entered a few steps earlier",
+       0x1.2d7d1ep+0f,
+       {-0x1.6ee6dcp-1f, 0x1.136284p+0f},
+       {-0x1.6ee4a4p-1f, 0x1.135bep+0f},
+       {{-0x1.e209f6p+0f, 0x1.cc105cp-1f}, {-0x1.d99dfcp+0f, 0x1.906e5ep-1f}, 1.0f},
+       false},
+  };
+  // The rounded kinds cast against the capsule of radius - shapeSkin: with no skin, the radius.
+  shapeSkin = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RayHit capHits[2] = {kSentinelHit, kSentinelHit};  // of the caps of start and end
+    const Vec2 centres[2] = {c.start, c.end};
+    for (int i = 0; i < 2; ++i) {
+      CircleShape cap;
+      cap.radius = c.radius;
+      cap.center = centres[i];
+      ASSERT_TRUE(cap.RayCast(&capHits[i], c.input, kIdentity, 0));
+    }
+    ASSERT_NE(capHits[0].normal, capHits[1].normal);
+    const Vec2 from = c.input.from;
+    if (c.tie) {
+      ASSERT_EQ(capHits[0].fraction, capHits[1].fraction);
+      ASSERT_LT((c.end - from).LengthSquared(), (c.start - from).LengthSquared());
+    } else {
+      ASSERT_LT(capHits[1].fraction, capHits[0].fraction);
+      ASSERT_GT((c.end - from).LengthSquared(), (c.start - from).LengthSquared());
+    }
+    const RayHit& expected = capHits[1];
+
+    const CapsuleShape capsule = MakeCapsule(c.radius, c.start, c.end);
+    const CapsuleShape reversed = MakeCapsule(c.radius, c.end, c.start);
+    SegmentShape segment;
+    segment.radius = c.radius;
+    segment.start = c.start;
+    segment.end = c.end;
+    PolygonShape polygon;
+    polygon.radius = c.radius;
+    polygon.SetSegment(c.start, c.end);
+    PolylineShape polyline;
+    polyline.radius = c.radius;
+    const Vec2 points[2] = {c.start, c.end};
+    polyline.MakeOpen(points, 2);
+    const struct {
+      const char* name;
+      const Shape& shape;
+    } casts[] = {{"capsule", capsule},
+                 {"capsule with the core reversed", reversed},
+                 {"rounded segment", segment},
+                 {"rounded polygon", polygon},
+                 {"rounded polyline child", polyline}};
+    for (const auto& cast : casts) {
+      SCOPED_TRACE(cast.name);
+      RayHit hit = kSentinelHit;
+      ASSERT_TRUE(cast.shape.RayCast(&hit, c.input, kIdentity, 0));
+      EXPECT_EQ(hit.fraction, expected.fraction);
+      EXPECT_EQ(hit.normal.x, expected.normal.x);
+      EXPECT_EQ(hit.normal.y, expected.normal.y);
+    }
+  }
+}
+
 // Random capsules (short cores with large radii among them) and rays against the exact entry.
 // Rays whose answer changes when the radius or maxFraction moves by 0.1% are left out: there the
 // single-precision answer may go either way.
@@ -477,9 +571,8 @@ TEST_F(CapsuleShapeTest, MassProperties) {
   EXPECT_FLOAT_EQ(properties.area, kPi + 4.0f);
   EXPECT_FLOAT_EQ(properties.mass, capsMass + coreMass);
   EXPECT_EQ(properties.center, (Vec2{0.0f, 1.0f}));
-  const float capsInertia = capsMass * (0.5f + 4.0f * kCapsuleCapShiftFactor);
-  const float coreInertia = (1.0f + 4.0f) * coreMass / kCapsuleCoreInertiaDivisor;
-  EXPECT_FLOAT_EQ(properties.inertia, capsInertia + coreInertia + (capsMass + coreMass));
+  // Caps 2pi * (1/2 + 4/4) = 3pi, core (1 + 4) * 8 / 12 = 10/3, shift 1^2 * (2pi + 8): 5pi + 34/3.
+  EXPECT_FLOAT_EQ(properties.inertia, 27.0412966f);
 }
 
 }  // namespace

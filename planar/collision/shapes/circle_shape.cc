@@ -11,12 +11,7 @@ constexpr float kPi = 3.14159265359f;
 CircleShape::CircleShape() : Shape(ShapeType::Circle, 0.0f), center{0.0f, 0.0f} {}
 
 Shape* CircleShape::Clone(SmallBlockAllocator* allocator) const {
-  void* storage = allocator->Allocate(static_cast<int32_t>(sizeof(CircleShape)));
-  auto* clone = new (storage) CircleShape();
-  clone->type = type;
-  clone->radius = radius;
-  clone->center = center;
-  return clone;
+  return new (allocator->Allocate(static_cast<int32_t>(sizeof(CircleShape)))) CircleShape(*this);
 }
 
 // A circle is a single piece.

@@ -6,7 +6,7 @@
 
 namespace planar {
 
-class CircleShape : public Shape {
+class CircleShape final : public Shape {
  public:
   // type Circle, radius 0, center (0, 0).
   CircleShape();

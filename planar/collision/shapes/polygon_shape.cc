@@ -116,21 +116,8 @@ bool RayCastRounded(const PolygonShape& polygon, RayHit* hit, const RayInput& in
 PolygonShape::PolygonShape()
     : Shape(ShapeType::Polygon, shapeSkin), centroid{0.0f, 0.0f}, vertices{}, normals{}, count(0) {}
 
-PolygonShape& PolygonShape::operator=(const PolygonShape& source) {
-  type = source.type;
-  radius = source.radius;
-  centroid = source.centroid;
-  std::copy(source.vertices, source.vertices + kMaxPolygonVertices, vertices);
-  std::copy(source.normals, source.normals + kMaxPolygonVertices, normals);
-  count = source.count;
-  return *this;
-}
-
 Shape* PolygonShape::Clone(SmallBlockAllocator* allocator) const {
-  void* storage = allocator->Allocate(static_cast<int32_t>(sizeof(PolygonShape)));
-  auto* clone = new (storage) PolygonShape();
-  *clone = *this;
-  return clone;
+  return new (allocator->Allocate(static_cast<int32_t>(sizeof(PolygonShape)))) PolygonShape(*this);
 }
 
 // A polygon is a single convex piece.

@@ -42,7 +42,7 @@ inline constexpr float kWeldToleranceSq = (1.0f / 256.0f) * (1.0f / 256.0f);
 //   vertices on one line, say); the polygon then keeps its area and mass (zero or nearly), and
 //   gets the average of its vertices as centre (the midpoint for two) and inertia 0. Vertices on
 //   one line whose rounding leaves a possible answer keep that answer's tiny mass and inertia.
-class PolygonShape : public Shape {
+class PolygonShape final : public Shape {
  public:
   // type Polygon, radius = shapeSkin as read now, count 0, centroid (0, 0), and every entry of
   // vertices and normals (0, 0), so a polygon that was never set up holds no indeterminate value.
@@ -50,8 +50,8 @@ class PolygonShape : public Shape {
   // Copies every field, all kMaxPolygonVertices entries of both arrays included.
   PolygonShape(const PolygonShape& source) = default;
   // Copies type, radius, centroid, all kMaxPolygonVertices entries of vertices and normals
-  // (whatever count is) and count. This polygon keeps its own table of operations.
-  PolygonShape& operator=(const PolygonShape& source);
+  // (whatever count is) and count.
+  PolygonShape& operator=(const PolygonShape& source) = default;
 
   // Axis-aligned box of half extents (halfWidth, halfHeight) centred on the local origin: count 4,
   // vertices from the lower left corner counter-clockwise, normals (0,-1), (1,0), (0,1), (-1,0)

@@ -79,7 +79,7 @@ TEST_F(PolygonShapeTest, AssignmentCopiesEveryEntryWhateverTheCount) {
     ExpectVec2Eq(destination.normals[i], source.normals[i]);
   }
   ExpectMarkersFrom(destination, 3);
-  // The destination still answers as a polygon through its own table.
+  // The destination still answers as a polygon through a virtual call.
   const Shape& asShape = destination;
   EXPECT_TRUE(asShape.ContainsPoint(kIdentity, {0.25f, 0.25f}));
 }

@@ -8,7 +8,7 @@
 
 namespace planar {
 
-class PolylineShape : public Shape {
+class PolylineShape final : public Shape {
  public:
   // type Polyline, radius = shapeSkin as read now, no vertices (count 0, ChildCount() -1),
   // neighbour vertices (0, 0) and both flags false.

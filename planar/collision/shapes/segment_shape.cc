@@ -20,17 +20,7 @@ SegmentShape::SegmentShape()
       hasNextVertex(false) {}
 
 Shape* SegmentShape::Clone(SmallBlockAllocator* allocator) const {
-  void* storage = allocator->Allocate(static_cast<int32_t>(sizeof(SegmentShape)));
-  auto* clone = new (storage) SegmentShape();
-  clone->type = type;
-  clone->radius = radius;
-  clone->start = start;
-  clone->end = end;
-  clone->prevVertex = prevVertex;
-  clone->nextVertex = nextVertex;
-  clone->hasPrevVertex = hasPrevVertex;
-  clone->hasNextVertex = hasNextVertex;
-  return clone;
+  return new (allocator->Allocate(static_cast<int32_t>(sizeof(SegmentShape)))) SegmentShape(*this);
 }
 
 // A segment is a single piece.

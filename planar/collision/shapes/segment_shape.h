@@ -7,7 +7,7 @@
 
 namespace planar {
 
-class SegmentShape : public Shape {
+class SegmentShape final : public Shape {
  public:
   // type Segment, radius = shapeSkin as read now, start = end = (0, 0), neighbour vertices (0, 0)
   // and both flags false. The caller sets the fields directly.
