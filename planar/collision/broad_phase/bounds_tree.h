@@ -147,6 +147,12 @@ class BoundsTree {
   int32_t insertCount;    // calls of AttachLeaf since construction
 
  private:
+  // Lays the free chain over the pool nodes from `first` to the last, in index order, each of
+  // height -1, and makes `first` its head. Touches no other field.
+  void ChainFreeNodes(int32_t first);
+  // Puts `newChild` in the slot of `parent` that holds `oldChild`, or makes it the root when
+  // `parent` is -1. The caller sets newChild's parentOrNext.
+  void ReplaceChild(int32_t parent, int32_t oldChild, int32_t newChild);
   // True when `proxyId` names a leaf in the tree.
   [[nodiscard]] bool IsLiveProxy(int32_t proxyId) const;
   // Takes `leaf` out of the tree; its parent goes back to the free chain.
