@@ -18,8 +18,10 @@ namespace {
 constexpr int32_t kInitialBufferCapacity = 16;
 
 // Below this many moved proxies the nodes their queries touch stay in cache whatever the order,
-// and sorting them by place would cost more than it saves.
-constexpr int32_t kPlaceSortThreshold = 4096;
+// and sorting them by place would cost more than it saves. Measured on the standard step (10% of
+// the proxies moving): sorting slows the pair phase by about 10% at 100 moves and 3% at 400,
+// and speeds it up by 3% at 500 moves and about 9% from 1000 on.
+constexpr int32_t kPlaceSortThreshold = 512;
 
 // Grid cells per side of the tree's box for the sort key: 16 bits per axis.
 constexpr float kCellsPerSide = 65535.0f;
