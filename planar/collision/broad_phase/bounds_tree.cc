@@ -130,8 +130,10 @@ int32_t BoundsTree::Rebalance(int32_t index) {
   const int32_t balance = nodeC.height - nodeB.height;
 
   // The rising child takes a as its first child and keeps its taller child (on equal heights its
-  // second child); its other child moves down into the slot of a that the rising child left. The
-  // two branches are mirrors: b and c swap, and so do a's second and first slot.
+  // second child); its other child moves down into the slot of a that the rising child left.
+  // a's former parent (or the root) is pointed at the rising child last: done earlier, that write
+  // would make the compiler reload the rotated nodes. The two branches are mirrors: b and c swap,
+  // and so do a's second and first slot.
   if (balance > 1) {
     const int32_t f = nodeC.child1;
     const int32_t g = nodeC.child2;
@@ -142,7 +144,6 @@ int32_t BoundsTree::Rebalance(int32_t index) {
     nodeC.child1 = a;
     nodeC.parentOrNext = nodeA.parentOrNext;
     nodeA.parentOrNext = c;
-    ReplaceChild(nodeC.parentOrNext, a, c);
     nodeC.child2 = kept;
     nodeA.child2 = moved;
     nodeMoved.parentOrNext = a;
@@ -150,6 +151,7 @@ int32_t BoundsTree::Rebalance(int32_t index) {
     nodeC.box.Enclose(nodeA.box, nodeKept.box);
     nodeA.height = 1 + Max(nodeB.height, nodeMoved.height);
     nodeC.height = 1 + Max(nodeA.height, nodeKept.height);
+    ReplaceChild(nodeC.parentOrNext, a, c);
     return c;
   }
 
@@ -163,7 +165,6 @@ int32_t BoundsTree::Rebalance(int32_t index) {
     nodeB.child1 = a;
     nodeB.parentOrNext = nodeA.parentOrNext;
     nodeA.parentOrNext = b;
-    ReplaceChild(nodeB.parentOrNext, a, b);
     nodeB.child2 = kept;
     nodeA.child1 = moved;
     nodeMoved.parentOrNext = a;
@@ -171,6 +172,7 @@ int32_t BoundsTree::Rebalance(int32_t index) {
     nodeB.box.Enclose(nodeA.box, nodeKept.box);
     nodeA.height = 1 + Max(nodeC.height, nodeMoved.height);
     nodeB.height = 1 + Max(nodeA.height, nodeKept.height);
+    ReplaceChild(nodeB.parentOrNext, a, b);
     return b;
   }
 
