@@ -19,8 +19,8 @@ constexpr int32_t kInitialBufferCapacity = 16;
 
 // Below this many moved proxies the nodes their queries touch stay in cache whatever the order,
 // and sorting them by place would cost more than it saves. Measured on the standard step (10% of
-// the proxies moving): sorting slows the pair phase by about 10% at 100 moves and 3% at 400,
-// and speeds it up by 3% at 500 moves and about 9% from 1000 on.
+// the proxies moving), sorting changes the pair phase by +9% at 100 moves, +4% at 300, 0 at 400,
+// -3% at 500, -9% at 1000 and -25% at 3000.
 constexpr int32_t kPlaceSortThreshold = 512;
 
 // Grid cells per side of the tree's box for the sort key: 16 bits per axis.
