@@ -3,6 +3,7 @@
 // in x and y and then collects the pairs. Also building, churn, box queries and ray casts.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -79,38 +80,75 @@ void SetTreeCounters(benchmark::State& state, const BoundsTree& tree) {
   state.counters["nodes"] = tree.nodeCount;
 }
 
-// One simulation step: 10% of the proxies move, then the pairs are collected.
-void BM_Step(benchmark::State& state) {
-  const int32_t count = static_cast<int32_t>(state.range(0));
-  World world(count);
-  PairFinder finder;
-  std::vector<int32_t> ids;
-  for (const Aabb& box : world.boxes) {
-    ids.push_back(finder.CreateProxy(Enlarged(box), nullptr));
+// The standard step's scene: a pair finder over the world, its first pairs already collected.
+class StepScene {
+ public:
+  explicit StepScene(int32_t count) : world_(count), random_(987654321) {
+    for (const Aabb& box : world_.boxes) {
+      ids_.push_back(finder.CreateProxy(Enlarged(box), nullptr));
+    }
+    finder.UpdatePairs([](void*, void*) {});
   }
-  int64_t pairs = 0;
-  auto countPair = [&pairs](void*, void*) { ++pairs; };
-  finder.UpdatePairs(countPair);
-  pairs = 0;
 
-  Random random(987654321);
-  const int32_t moving = count / 10;
-  for (auto _ : state) {
-    for (int32_t k = 0; k < moving; ++k) {
-      const int32_t index = static_cast<int32_t>(random.Next() % static_cast<uint32_t>(count));
-      const Aabb& box = world.Move(index, &random);
-      // The stored box keeps its margin while it still holds the proxy.
-      if (!BoxContains(finder.tree.nodes[ids[index]].box, box)) {
-        finder.MoveProxy(ids[index], Enlarged(box));
+  // Moves 10% of the proxies (drawn at random, so some twice) in the world; a proxy whose box
+  // leaves its stored box is moved in the pair finder, which keeps the margin otherwise.
+  void MoveSome() {
+    const int32_t count = static_cast<int32_t>(ids_.size());
+    for (int32_t k = 0; k < count / 10; ++k) {
+      const int32_t index = static_cast<int32_t>(random_.Next() % static_cast<uint32_t>(count));
+      const Aabb& box = world_.Move(index, &random_);
+      if (!BoxContains(finder.tree.nodes[ids_[index]].box, box)) {
+        finder.MoveProxy(ids_[index], Enlarged(box));
       }
     }
-    finder.UpdatePairs(countPair);
+  }
+
+  PairFinder finder;
+
+ private:
+  World world_;
+  Random random_;
+  std::vector<int32_t> ids_;
+};
+
+// One simulation step: 10% of the proxies move, then the pairs are collected.
+void BM_Step(benchmark::State& state) {
+  StepScene scene(static_cast<int32_t>(state.range(0)));
+  int64_t pairs = 0;
+  for (auto _ : state) {
+    scene.MoveSome();
+    scene.finder.UpdatePairs([&pairs](void*, void*) { ++pairs; });
   }
   state.counters["pairs"] =
       benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kAvgIterations);
-  SetTreeCounters(state, finder.tree);
+  SetTreeCounters(state, scene.finder.tree);
 }
 BENCHMARK(BM_Step)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The pair phase of the same step alone: only UpdatePairs is timed, the moves before it are not.
+void BM_PairPhase(benchmark::State& state) {
+  StepScene scene(static_cast<int32_t>(state.range(0)));
+  int64_t pairs = 0;
+  int64_t moves = 0;
+  for (auto _ : state) {
+    scene.MoveSome();
+    moves += scene.finder.moveCount;
+    const auto start = std::chrono::steady_clock::now();
+    scene.finder.UpdatePairs([&pairs](void*, void*) { ++pairs; });
+    const auto stop = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  }
+  state.counters["pairs"] =
+      benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kAvgIterations);
+  state.counters["moves"] =
+      benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PairPhase)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // 10% of the proxies move, without collecting pairs: the cost of re-insertion alone.
 void BM_MoveProxy(benchmark::State& state) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "planar/common/geometry.h"
+#include "planar/common/ray.h"
 #include "planar/common/settings.h"
 #include "planar/platform/memory.h"
 #include "planar/platform/small_block_allocator.h"

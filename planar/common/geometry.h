@@ -156,6 +156,20 @@ struct Aabb {
   }
 };
 
+// True when the boxes overlap; touching boxes overlap. A box holding NaN overlaps nothing.
+[[nodiscard]] inline bool BoxesOverlap(const Aabb& a, const Aabb& b) {
+  // Bitwise & on purpose: four comparisons and no branch, since tree walks cannot predict the
+  // answer.
+  return (a.lower.x <= b.upper.x) & (b.lower.x <= a.upper.x) & (a.lower.y <= b.upper.y) &
+         (b.lower.y <= a.upper.y);
+}
+
+// True when `outer` contains `inner`, boundaries included. False when either holds NaN.
+[[nodiscard]] inline bool BoxContains(const Aabb& outer, const Aabb& inner) {
+  return outer.lower.x <= inner.lower.x && outer.lower.y <= inner.lower.y &&
+         inner.upper.x <= outer.upper.x && inner.upper.y <= outer.upper.y;
+}
+
 // The motion of one body over one step.
 struct MotionSweep {
   Vec2 localCenter;    // point in the body frame whose world position is interpolated

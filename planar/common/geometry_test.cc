@@ -222,5 +222,35 @@ TEST(AabbTest, Perimeter) {
   EXPECT_EQ((Aabb{{-1.0f, 0.0f}, {1.0f, 3.0f}}.Perimeter()), 10.0f);
 }
 
+TEST(AabbTest, OverlapAndContainmentCountTheBoundaryAndRejectNaN) {
+  const Aabb unit{{0.0f, 0.0f}, {1.0f, 1.0f}};
+  struct Case {
+    const char* name;
+    Aabb other;
+    bool overlaps;  // BoxesOverlap(unit, other), which must equal BoxesOverlap(other, unit)
+    bool contains;  // BoxContains(unit, other)
+  };
+  const Case cases[] = {
+      {"Itself", unit, true, true},
+      {"Inside", {{0.25f, 0.25f}, {0.75f, 0.75f}}, true, true},
+      {"PointOnTheCorner", {{1.0f, 1.0f}, {1.0f, 1.0f}}, true, true},
+      {"TouchingEdge", {{1.0f, 0.0f}, {2.0f, 1.0f}}, true, false},
+      {"TouchingCorner", {{1.0f, 1.0f}, {2.0f, 2.0f}}, true, false},
+      {"CrossingOneSide", {{0.5f, 0.5f}, {1.5f, 0.75f}}, true, false},
+      {"Around", {{-1.0f, -1.0f}, {2.0f, 2.0f}}, true, false},
+      {"ApartInX", {{std::nextafter(1.0f, 2.0f), 0.0f}, {2.0f, 1.0f}}, false, false},
+      {"ApartInY", {{0.0f, -2.0f}, {1.0f, std::nextafter(0.0f, -1.0f)}}, false, false},
+      {"NaNLower", {{kNaN, 0.25f}, {0.75f, 0.75f}}, false, false},
+      {"NaNUpper", {{0.25f, 0.25f}, {0.75f, kNaN}}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BoxesOverlap(unit, c.other), c.overlaps);
+    EXPECT_EQ(BoxesOverlap(c.other, unit), c.overlaps);
+    EXPECT_EQ(BoxContains(unit, c.other), c.contains);
+  }
+  EXPECT_FALSE(BoxContains(Aabb{{kNaN, 0.0f}, {1.0f, 1.0f}}, Aabb{{0.5f, 0.5f}, {0.5f, 0.5f}}));
+}
+
 }  // namespace
 }  // namespace planar

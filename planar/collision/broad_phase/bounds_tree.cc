@@ -65,13 +65,7 @@ BoundsTree::BoundsTree() {
   nodes = static_cast<BoundsTreeNode*>(
       AllocateMemory(kInitialNodeCapacity * static_cast<int32_t>(sizeof(BoundsTreeNode))));
   std::memset(static_cast<void*>(nodes), 0, kInitialNodeCapacity * sizeof(BoundsTreeNode));
-  for (int32_t i = 0; i < kInitialNodeCapacity - 1; ++i) {
-    nodes[i].parentOrNext = i + 1;
-    nodes[i].height = -1;
-  }
-  nodes[kInitialNodeCapacity - 1].parentOrNext = -1;
-  nodes[kInitialNodeCapacity - 1].height = -1;
-  freeHead = 0;
+  ChainFreeNodes(0);
   reserved = 0;
   insertCount = 0;
 }
@@ -89,13 +83,7 @@ int32_t BoundsTree::TakeNode() {
         AllocateMemory(nodeCapacity * static_cast<int32_t>(sizeof(BoundsTreeNode))));
     std::memcpy(static_cast<void*>(nodes), oldNodes, nodeCount * sizeof(BoundsTreeNode));
     FreeMemory(oldNodes);
-    for (int32_t i = nodeCount; i < nodeCapacity - 1; ++i) {
-      nodes[i].parentOrNext = i + 1;
-      nodes[i].height = -1;
-    }
-    nodes[nodeCapacity - 1].parentOrNext = -1;
-    nodes[nodeCapacity - 1].height = -1;
-    freeHead = nodeCount;
+    ChainFreeNodes(nodeCount);
   }
   const int32_t index = freeHead;
   BoundsTreeNode& node = nodes[index];
@@ -107,6 +95,26 @@ int32_t BoundsTree::TakeNode() {
   node.userData = nullptr;
   ++nodeCount;
   return index;
+}
+
+void BoundsTree::ChainFreeNodes(int32_t first) {
+  for (int32_t i = first; i < nodeCapacity - 1; ++i) {
+    nodes[i].parentOrNext = i + 1;
+    nodes[i].height = -1;
+  }
+  nodes[nodeCapacity - 1].parentOrNext = -1;
+  nodes[nodeCapacity - 1].height = -1;
+  freeHead = first;
+}
+
+void BoundsTree::ReplaceChild(int32_t parent, int32_t oldChild, int32_t newChild) {
+  if (parent == -1) {
+    root = newChild;
+  } else if (nodes[parent].child1 == oldChild) {
+    nodes[parent].child1 = newChild;
+  } else {
+    nodes[parent].child2 = newChild;
+  }
 }
 
 int32_t BoundsTree::Rebalance(int32_t index) {
@@ -121,81 +129,50 @@ int32_t BoundsTree::Rebalance(int32_t index) {
   BoundsTreeNode& nodeC = nodes[c];
   const int32_t balance = nodeC.height - nodeB.height;
 
+  // The rising child takes a as its first child and keeps its taller child (on equal heights its
+  // second child); its other child moves down into the slot of a that the rising child left.
+  // a's former parent (or the root) is pointed at the rising child last: done earlier, that write
+  // would make the compiler reload the rotated nodes. The two branches are mirrors: b and c swap,
+  // and so do a's second and first slot.
   if (balance > 1) {
-    // c rises to a's place, takes a as its first child and keeps its taller child.
     const int32_t f = nodeC.child1;
     const int32_t g = nodeC.child2;
-    BoundsTreeNode& nodeF = nodes[f];
-    BoundsTreeNode& nodeG = nodes[g];
+    const int32_t kept = nodes[f].height > nodes[g].height ? f : g;
+    const int32_t moved = kept == f ? g : f;
+    BoundsTreeNode& nodeKept = nodes[kept];
+    BoundsTreeNode& nodeMoved = nodes[moved];
     nodeC.child1 = a;
     nodeC.parentOrNext = nodeA.parentOrNext;
     nodeA.parentOrNext = c;
-    const int32_t parent = nodeC.parentOrNext;
-    if (parent != -1) {
-      if (nodes[parent].child1 == a) {
-        nodes[parent].child1 = c;
-      } else {
-        nodes[parent].child2 = c;
-      }
-    } else {
-      root = c;
-    }
-    if (nodeF.height > nodeG.height) {
-      nodeC.child2 = f;
-      nodeA.child2 = g;
-      nodeG.parentOrNext = a;
-      nodeA.box.Enclose(nodeB.box, nodeG.box);
-      nodeC.box.Enclose(nodeA.box, nodeF.box);
-      nodeA.height = 1 + Max(nodeB.height, nodeG.height);
-      nodeC.height = 1 + Max(nodeA.height, nodeF.height);
-    } else {
-      nodeC.child2 = g;
-      nodeA.child2 = f;
-      nodeF.parentOrNext = a;
-      nodeA.box.Enclose(nodeB.box, nodeF.box);
-      nodeC.box.Enclose(nodeA.box, nodeG.box);
-      nodeA.height = 1 + Max(nodeB.height, nodeF.height);
-      nodeC.height = 1 + Max(nodeA.height, nodeG.height);
-    }
+    nodeC.child2 = kept;
+    nodeA.child2 = moved;
+    nodeMoved.parentOrNext = a;
+    nodeA.box.Enclose(nodeB.box, nodeMoved.box);
+    nodeC.box.Enclose(nodeA.box, nodeKept.box);
+    nodeA.height = 1 + Max(nodeB.height, nodeMoved.height);
+    nodeC.height = 1 + Max(nodeA.height, nodeKept.height);
+    ReplaceChild(nodeC.parentOrNext, a, c);
     return c;
   }
 
   if (balance < -1) {
-    // b rises to a's place, takes a as its first child and keeps its taller child.
     const int32_t d = nodeB.child1;
     const int32_t e = nodeB.child2;
-    BoundsTreeNode& nodeD = nodes[d];
-    BoundsTreeNode& nodeE = nodes[e];
+    const int32_t kept = nodes[d].height > nodes[e].height ? d : e;
+    const int32_t moved = kept == d ? e : d;
+    BoundsTreeNode& nodeKept = nodes[kept];
+    BoundsTreeNode& nodeMoved = nodes[moved];
     nodeB.child1 = a;
     nodeB.parentOrNext = nodeA.parentOrNext;
     nodeA.parentOrNext = b;
-    const int32_t parent = nodeB.parentOrNext;
-    if (parent != -1) {
-      if (nodes[parent].child1 == a) {
-        nodes[parent].child1 = b;
-      } else {
-        nodes[parent].child2 = b;
-      }
-    } else {
-      root = b;
-    }
-    if (nodeD.height > nodeE.height) {
-      nodeB.child2 = d;
-      nodeA.child1 = e;
-      nodeE.parentOrNext = a;
-      nodeA.box.Enclose(nodeC.box, nodeE.box);
-      nodeB.box.Enclose(nodeA.box, nodeD.box);
-      nodeA.height = 1 + Max(nodeC.height, nodeE.height);
-      nodeB.height = 1 + Max(nodeA.height, nodeD.height);
-    } else {
-      nodeB.child2 = e;
-      nodeA.child1 = d;
-      nodeD.parentOrNext = a;
-      nodeA.box.Enclose(nodeC.box, nodeD.box);
-      nodeB.box.Enclose(nodeA.box, nodeE.box);
-      nodeA.height = 1 + Max(nodeC.height, nodeD.height);
-      nodeB.height = 1 + Max(nodeA.height, nodeE.height);
-    }
+    nodeB.child2 = kept;
+    nodeA.child1 = moved;
+    nodeMoved.parentOrNext = a;
+    nodeA.box.Enclose(nodeC.box, nodeMoved.box);
+    nodeB.box.Enclose(nodeA.box, nodeKept.box);
+    nodeA.height = 1 + Max(nodeC.height, nodeMoved.height);
+    nodeB.height = 1 + Max(nodeA.height, nodeKept.height);
+    ReplaceChild(nodeB.parentOrNext, a, b);
     return b;
   }
 
@@ -250,15 +227,7 @@ void BoundsTree::AttachLeaf(int32_t leaf) {
   parentNode.box.Enclose(leafBox, nodes[sibling].box);
 
   parentNode.height = nodes[sibling].height + 1;
-  if (oldParent != -1) {
-    if (nodes[oldParent].child1 == sibling) {
-      nodes[oldParent].child1 = newParent;
-    } else {
-      nodes[oldParent].child2 = newParent;
-    }
-  } else {
-    root = newParent;
-  }
+  ReplaceChild(oldParent, sibling, newParent);
   // The sibling keeps the first slot and the newcomer takes the second, so a sibling that was a
   // first child stays one.
   parentNode.child1 = sibling;
@@ -308,15 +277,7 @@ void BoundsTree::DetachLeaf(int32_t leaf) {
       nodes[parent].child1 == leaf ? nodes[parent].child2 : nodes[parent].child1;
 
   nodes[sibling].parentOrNext = grandParent;
-  if (grandParent != -1) {
-    if (nodes[grandParent].child1 == parent) {
-      nodes[grandParent].child1 = sibling;
-    } else {
-      nodes[grandParent].child2 = sibling;
-    }
-  } else {
-    root = sibling;
-  }
+  ReplaceChild(grandParent, parent, sibling);
   FreeNode(parent);
   RefreshAncestors(grandParent);
 }

@@ -4,11 +4,12 @@
 #pragma once
 
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
-#include "planar/collision/shapes/shape.h"
 #include "planar/common/geometry.h"
+#include "planar/common/ray.h"
 
 namespace planar {
 
@@ -26,19 +27,6 @@ struct BoundsTreeNode {
 // Four nodes fit in 160 bytes: the pool stays dense for the cache-bound walks.
 static_assert(sizeof(BoundsTreeNode) == 40);
 static_assert(offsetof(BoundsTreeNode, userData) == 16 && offsetof(BoundsTreeNode, height) == 36);
-
-// True when the boxes overlap; touching boxes overlap. A box holding NaN overlaps nothing.
-[[nodiscard]] inline bool BoxesOverlap(const Aabb& a, const Aabb& b) {
-  // Bitwise & on purpose: four comparisons and no branch, since walks cannot predict the answer.
-  return (a.lower.x <= b.upper.x) & (b.lower.x <= a.upper.x) & (a.lower.y <= b.upper.y) &
-         (b.lower.y <= a.upper.y);
-}
-
-// True when `outer` contains `inner`, boundaries included. False when either holds NaN.
-[[nodiscard]] inline bool BoxContains(const Aabb& outer, const Aabb& inner) {
-  return outer.lower.x <= inner.lower.x && outer.lower.y <= inner.lower.y &&
-         inner.upper.x <= outer.upper.x && inner.upper.y <= outer.upper.y;
-}
 
 // A tree of proxies. Proxy ids are the indices of their leaf nodes; an id stays valid, and keeps
 // naming the same proxy, from CreateProxy until DestroyProxy, whatever the tree does meanwhile.
@@ -147,6 +135,12 @@ class BoundsTree {
   int32_t insertCount;    // calls of AttachLeaf since construction
 
  private:
+  // Lays the free chain over the pool nodes from `first` to the last, in index order, each of
+  // height -1, and makes `first` its head. Touches no other field.
+  void ChainFreeNodes(int32_t first);
+  // Puts `newChild` in the slot of `parent` that holds `oldChild`, or makes it the root when
+  // `parent` is -1. The caller sets newChild's parentOrNext.
+  void ReplaceChild(int32_t parent, int32_t oldChild, int32_t newChild);
   // True when `proxyId` names a leaf in the tree.
   [[nodiscard]] bool IsLiveProxy(int32_t proxyId) const;
   // Takes `leaf` out of the tree; its parent goes back to the free chain.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -760,6 +762,171 @@ TEST(BoundsTreeRandomTest, InvariantsHoldAndWalksMatchBruteForce) {
       }
     }
   }
+}
+
+// The two tests below pin the exact trees that fixed sequences of operations build: a rewrite of
+// the tree code that changes any sibling choice, rotation, box bit or free-chain link fails here,
+// even where every invariant still holds and every query still answers right.
+
+// Payloads for the pinned trees; a node's userData is hashed as its offset in this array.
+char pinnedPayloads[8192];
+
+// FNV-1a over everything that defines a tree: the header, and node by node the box bits, payload,
+// links and height of the nodes in use, and the link and height of the free nodes (whose other
+// fields are left over from earlier use, or uninitialized in a grown pool).
+uint64_t TreeFingerprint(const BoundsTree& tree) {
+  uint64_t hash = 14695981039346656037ull;
+  auto mix = [&hash](int64_t value) {
+    for (int32_t byte = 0; byte < 8; ++byte) {
+      hash ^= static_cast<uint64_t>(value >> (8 * byte)) & 0xFFu;
+      hash *= 1099511628211ull;
+    }
+  };
+  auto bits = [](float value) {
+    uint32_t word;
+    std::memcpy(&word, &value, sizeof(word));
+    return static_cast<int64_t>(word);
+  };
+  for (int64_t value : {tree.root, tree.nodeCount, tree.nodeCapacity, tree.freeHead, tree.reserved,
+                        tree.insertCount}) {
+    mix(value);
+  }
+  for (int32_t i = 0; i < tree.nodeCapacity; ++i) {
+    const BoundsTreeNode& node = tree.nodes[i];
+    mix(node.parentOrNext);
+    mix(node.height);
+    if (node.height == -1) {
+      continue;
+    }
+    mix(node.child1);
+    mix(node.child2);
+    mix(node.userData == nullptr ? -1 : static_cast<const char*>(node.userData) - pinnedPayloads);
+    for (float value : {node.box.lower.x, node.box.lower.y, node.box.upper.x, node.box.upper.y}) {
+      mix(bits(value));
+    }
+  }
+  return hash;
+}
+
+TEST(BoundsTreePinTest, SmallSequenceBuildsExactlyThisTree) {
+  BoundsTree tree;
+  std::vector<int32_t> ids;
+  for (int32_t i = 0; i < 9; ++i) {
+    // A row growing right, then left, with a step up every third box: sorted insertion forces
+    // rotations of both kinds.
+    const float x = float(i < 5 ? 2 * i : 8 - 2 * i);
+    const float y = float(i / 3);
+    ids.push_back(tree.CreateProxy(Box(x, y, x + 1, y + 1), &pinnedPayloads[i]));
+  }
+  EXPECT_TRUE(tree.MoveProxy(ids[1], Box(20, -4, 21, -3)));
+  EXPECT_FALSE(tree.MoveProxy(ids[6], Box(-3.75f, 2.25f, -3.5f, 2.5f)));
+  tree.DestroyProxy(ids[4]);
+  tree.DestroyProxy(ids[0]);
+  ASSERT_EQ(tree.Validate(), 0);
+
+  struct Node {
+    int32_t index;
+    Aabb box;
+    int32_t parentOrNext;
+    int32_t child1;
+    int32_t child2;
+    int32_t height;
+  };
+  const Node expected[] = {
+      {1, Box(20, -4, 21, -3), 2, -1, -1, 0}, {2, Box(4, -4, 21, 1), 6, 3, 1, 1},
+      {3, Box(4, 0, 5, 1), 2, -1, -1, 0},     {4, Box(-8, -4, 21, 3), -1, 14, 6, 3},
+      {5, Box(6, 1, 7, 2), 6, -1, -1, 0},     {6, Box(4, -4, 21, 2), 4, 2, 5, 2},
+      {9, Box(-2, 1, -1, 2), 12, -1, -1, 0},  {11, Box(-4, 2, -3, 3), 12, -1, -1, 0},
+      {12, Box(-4, 1, -1, 3), 14, 9, 11, 1},  {13, Box(-6, 2, -5, 3), 16, -1, -1, 0},
+      {14, Box(-8, 1, -1, 3), 4, 12, 16, 2},  {15, Box(-8, 2, -7, 3), 16, -1, -1, 0},
+      {16, Box(-8, 2, -5, 3), 14, 13, 15, 1},
+  };
+  const std::vector<int32_t> freeChain = {0,  10, 7,  8,  17, 18, 19, 20, 21, 22,
+                                          23, 24, 25, 26, 27, 28, 29, 30, 31};
+  EXPECT_EQ(tree.root, 4);
+  EXPECT_EQ(tree.nodeCount, int32_t(std::size(expected)));
+  EXPECT_EQ(tree.insertCount, 10);
+  for (const Node& e : expected) {
+    SCOPED_TRACE(e.index);
+    const BoundsTreeNode& node = tree.nodes[e.index];
+    EXPECT_TRUE(SameBits(node.box, e.box));
+    EXPECT_EQ(node.parentOrNext, e.parentOrNext);
+    EXPECT_EQ(node.child1, e.child1);
+    EXPECT_EQ(node.child2, e.child2);
+    EXPECT_EQ(node.height, e.height);
+  }
+  std::vector<int32_t> chain;
+  for (int32_t index = tree.freeHead; index != -1 && chain.size() < 64;
+       index = tree.nodes[index].parentOrNext) {
+    chain.push_back(index);
+  }
+  EXPECT_EQ(chain, freeChain);
+}
+
+// A long seeded run through pool growth, both rotations, NaN and point boxes, reinserting and
+// contained moves and destroys. Coordinates come from the generator's raw output, whose sequence
+// the standard fixes, so the run is the same under every standard library.
+TEST(BoundsTreePinTest, SeededSequenceBuildsTheSameTreeEveryTime) {
+  std::mt19937 random(424242);
+  auto coordinate = [&random] { return float(random() % 100000) / 1000.0f; };  // [0, 100)
+  auto extent = [&random] { return float(random() % 6000) / 1000.0f; };        // [0, 6)
+  BoundsTree tree;
+  std::vector<int32_t> live;
+  std::vector<uint64_t> fingerprints;
+  for (int32_t step = 0; step < 4000; ++step) {
+    const uint32_t choice = random() % 100;
+    if (live.size() < 40 || (choice < 40 && live.size() < 600)) {
+      const Vec2 lower{coordinate(), coordinate()};
+      Aabb box{lower, lower + Vec2{extent(), extent()}};
+      if (choice % 16 == 1) {
+        box.upper = box.lower;
+      } else if (choice % 64 == 2) {
+        box.lower.y = std::nanf("");
+      }
+      live.push_back(tree.CreateProxy(box, &pinnedPayloads[step % 8192]));
+    } else if (choice < 65) {
+      const size_t k = random() % live.size();
+      tree.DestroyProxy(live[k]);
+      live[k] = live.back();
+      live.pop_back();
+    } else {
+      const int32_t id = live[random() % live.size()];
+      const Aabb old = tree.nodes[id].box;
+      const uint32_t kind = random() % 3;
+      Aabb box;
+      if (kind == 0) {
+        box = Aabb{old.lower + Vec2{0.125f, 0.125f}, old.upper - Vec2{0.125f, 0.125f}};
+      } else {
+        const float reach = kind == 1 ? 0.5f : 20.0f;
+        const Vec2 shift{reach * (coordinate() / 50.0f - 1.0f),
+                         reach * (coordinate() / 50.0f - 1.0f)};
+        const Vec2 lower = old.lower + shift;
+        box = Aabb{lower, lower + Vec2{extent(), extent()}};
+      }
+      (void)tree.MoveProxy(id, box);
+    }
+    if ((step + 1) % 1000 == 0) {
+      ASSERT_EQ(tree.Validate(), 0) << "step " << step;
+      fingerprints.push_back(TreeFingerprint(tree));
+    }
+  }
+  // Empty the tree again, which lifts siblings to the root on the last destroys.
+  for (size_t k = 0; k < live.size(); ++k) {
+    tree.DestroyProxy(live[k]);
+    if ((k + 1) % 200 == 0 || k + 2 >= live.size()) {
+      ASSERT_EQ(tree.Validate(), 0) << "destroy " << k;
+      fingerprints.push_back(TreeFingerprint(tree));
+    }
+  }
+  const std::vector<uint64_t> expected = {
+      // After 1000, 2000, 3000 and 4000 operations.
+      0xdb4201c16af99c2eull, 0x5e69858461488a61ull, 0x6a4ef51655ad13e9ull, 0x1e516578e03c6ca9ull,
+      // After 200 and 400 destroys, with one proxy left, and empty.
+      0x2ce98fb443c891aaull, 0xd50909ad51dc30b8ull, 0x4801083954ce605full, 0xfee3a9677fcbf2deull};
+  EXPECT_EQ(fingerprints, expected);
+  EXPECT_EQ(tree.nodeCapacity, 2048);
+  EXPECT_EQ(tree.freeHead, 17);
+  EXPECT_EQ(tree.insertCount, 2468);
 }
 
 TEST(BoundsTreeDeathTest, IdsThatAreNotLiveProxiesAreCaught) {

@@ -7,13 +7,21 @@
 #include "planar/platform/memory.h"
 
 namespace planar {
+
+struct PairFinder::PlaceSortEntry {
+  uint32_t key;     // Morton code of the proxy's lower corner; UINT32_MAX for a dropped move
+  int32_t proxyId;  // the moved id, -1 for a dropped move
+};
+
 namespace {
 
 constexpr int32_t kInitialBufferCapacity = 16;
 
 // Below this many moved proxies the nodes their queries touch stay in cache whatever the order,
-// and sorting them by place would cost more than it saves.
-constexpr int32_t kPlaceSortThreshold = 4096;
+// and sorting them by place would cost more than it saves. Measured on the standard step (10% of
+// the proxies moving), sorting changes the pair phase by +9% at 100 moves, +4% at 300, 0 at 400,
+// -3% at 500, -9% at 1000 and -25% at 3000.
+constexpr int32_t kPlaceSortThreshold = 512;
 
 // Grid cells per side of the tree's box for the sort key: 16 bits per axis.
 constexpr float kCellsPerSide = 65535.0f;
@@ -61,11 +69,14 @@ PairFinder::PairFinder() {
   moveCount = 0;
   moves = static_cast<int32_t*>(
       AllocateMemory(kInitialBufferCapacity * static_cast<int32_t>(sizeof(int32_t))));
+  sortEntries = nullptr;
+  sortCapacity = 0;
 }
 
 PairFinder::~PairFinder() {
   FreeMemory(moves);
   FreeMemory(pairs);
+  FreeMemory(sortEntries);
 }
 
 void PairFinder::MarkMoved(int32_t proxyId) {
@@ -112,15 +123,41 @@ void PairFinder::MoveProxy(int32_t proxyId, const Aabb& box) {
   }
 }
 
+void PairFinder::FindPairs() {
+  SortMovesByPlace();
+  for (int32_t i = 0; i < moveCount; ++i) {
+    queryProxyId = moves[i];
+    // Entries of destroyed proxies are left as -1.
+    if (queryProxyId == -1) {
+      continue;
+    }
+    tree.Query(tree.nodes[queryProxyId].box,
+               [this](int32_t proxyId) { return CollectPair(proxyId); });
+  }
+  moveCount = 0;
+
+  std::sort(pairs, pairs + pairCount, [](const ProxyPair& p, const ProxyPair& q) {
+    return p.lowId < q.lowId || (p.lowId == q.lowId && p.highId < q.highId);
+  });
+  const ProxyPair* end =
+      std::unique(pairs, pairs + pairCount, [](const ProxyPair& p, const ProxyPair& q) {
+        return p.lowId == q.lowId && p.highId == q.highId;
+      });
+  pairCount = static_cast<int32_t>(end - pairs);
+}
+
 void PairFinder::SortMovesByPlace() {
   if (moveCount < kPlaceSortThreshold || tree.root == -1) {
     return;
   }
-  // The spare end of the pair buffer holds (key, id) entries while the moves are sorted.
-  while (pairCapacity - pairCount < moveCount) {
-    GrowBuffer(&pairs, &pairCapacity, pairCount);
+  // Scratch only: nothing in it outlives the sort, so a short buffer is replaced, not grown.
+  if (sortCapacity < moveCount) {
+    FreeMemory(sortEntries);
+    sortCapacity = moveCapacity;
+    sortEntries = static_cast<PlaceSortEntry*>(
+        AllocateMemory(sortCapacity * static_cast<int32_t>(sizeof(PlaceSortEntry))));
   }
-  ProxyPair* entries = pairs + pairCount;
+  PlaceSortEntry* entries = sortEntries;
   const Aabb world = tree.nodes[tree.root].box;
   const Vec2 scale{kCellsPerSide / (world.upper.x - world.lower.x),
                    kCellsPerSide / (world.upper.y - world.lower.y)};
@@ -132,13 +169,12 @@ void PairFinder::SortMovesByPlace() {
       key = InterleaveBits(Cell((box.lower.x - world.lower.x) * scale.x),
                            Cell((box.lower.y - world.lower.y) * scale.y));
     }
-    entries[i] = ProxyPair{static_cast<int32_t>(key), proxyId};
+    entries[i] = PlaceSortEntry{key, proxyId};
   }
-  std::sort(entries, entries + moveCount, [](const ProxyPair& a, const ProxyPair& b) {
-    return static_cast<uint32_t>(a.lowId) < static_cast<uint32_t>(b.lowId);
-  });
+  std::sort(entries, entries + moveCount,
+            [](const PlaceSortEntry& a, const PlaceSortEntry& b) { return a.key < b.key; });
   for (int32_t i = 0; i < moveCount; ++i) {
-    moves[i] = entries[i].highId;
+    moves[i] = entries[i].proxyId;
   }
 }
 

@@ -3,8 +3,6 @@
 // overlap and of which at least one moved, once.
 #pragma once
 
-#include <algorithm>
-#include <cassert>
 #include <cstdint>
 
 #include "planar/collision/broad_phase/bounds_tree.h"
@@ -23,7 +21,8 @@ class PairFinder {
   // An empty tree and two empty buffers with room for 16 entries each (contents not cleared);
   // proxyCount 0; queryProxyId is left unset.
   PairFinder();
-  // Releases the move buffer, then the pair buffer, then the tree's pool.
+  // Releases the move buffer, then the pair buffer, then the place-sort scratch buffer, then the
+  // tree's pool.
   ~PairFinder();
   PairFinder(const PairFinder&) = delete;
   PairFinder& operator=(const PairFinder&) = delete;
@@ -78,35 +77,26 @@ class PairFinder {
   int32_t queryProxyId;  // the proxy whose query is under way
 
  private:
+  // A moved proxy with its place in the world, as a Morton code: what SortMovesByPlace sorts.
+  struct PlaceSortEntry;
+
+  // Queries the tree with the stored box of every moved proxy, empties the move buffer and leaves
+  // in `pairs` each pair found exactly once, in ascending (lowId, highId) order. The part of
+  // UpdatePairs that does not depend on its callback.
+  void FindPairs();
   // Sorts the moved ids in place so that consecutive queries visit neighbouring parts of the tree.
   void SortMovesByPlace();
+
+  PlaceSortEntry* sortEntries;  // scratch for SortMovesByPlace, null until the first place sort
+  int32_t sortCapacity;         // entries in `sortEntries`
 };
 
 template <typename F>
 void PairFinder::UpdatePairs(F&& callback) {
-  SortMovesByPlace();
-  for (int32_t i = 0; i < moveCount; ++i) {
-    queryProxyId = moves[i];
-    // Entries of destroyed proxies are left as -1.
-    if (queryProxyId == -1) {
-      continue;
-    }
-    tree.Query(tree.nodes[queryProxyId].box,
-               [this](int32_t proxyId) { return CollectPair(proxyId); });
-  }
-
-  std::sort(pairs, pairs + pairCount, [](const ProxyPair& p, const ProxyPair& q) {
-    return p.lowId < q.lowId || (p.lowId == q.lowId && p.highId < q.highId);
-  });
+  FindPairs();
   for (int32_t i = 0; i < pairCount; ++i) {
-    const ProxyPair pair = pairs[i];
-    if (i > 0 && pair.lowId == pairs[i - 1].lowId && pair.highId == pairs[i - 1].highId) {
-      continue;
-    }
-    callback(tree.nodes[pair.lowId].userData, tree.nodes[pair.highId].userData);
+    callback(tree.nodes[pairs[i].lowId].userData, tree.nodes[pairs[i].highId].userData);
   }
-
-  moveCount = 0;
   pairCount = 0;
 }
 

@@ -282,41 +282,50 @@ TEST(PairFinderTest, ManyMovesWithDegenerateBoxesMatchBruteForce) {
   EXPECT_EQ(finder.tree.Validate(), 0);
 }
 
-// Once the pool and buffers have grown to fit a step, stepping allocates nothing.
+// Once the pool and buffers have grown to fit a step, stepping allocates nothing: with few moves,
+// and with enough that UpdatePairs sorts them by place.
 TEST(PairFinderAllocationTest, SteadyStepsAllocateNothing) {
-  std::mt19937 random(5);
-  std::uniform_real_distribution<float> place(0, 40);
-  std::uniform_real_distribution<float> offset(-0.5f, 0.5f);
-  PairFinder finder;
-  std::vector<int32_t> ids;
-  for (int32_t i = 0; i < 200; ++i) {
-    const Vec2 lower{place(random), place(random)};
-    ids.push_back(finder.CreateProxy(Aabb{lower, lower + Vec2{1.5f, 1.5f}}, nullptr));
-  }
-  int32_t pairs = 0;
-  auto step = [&] {
-    for (int32_t id : ids) {
-      const Aabb old = finder.tree.nodes[id].box;
-      const Vec2 shift{offset(random), offset(random)};
-      finder.MoveProxy(id, Aabb{old.lower + shift, old.upper + shift});
-    }
-    finder.UpdatePairs([&](void*, void*) { ++pairs; });
+  struct Case {
+    const char* name;
+    int32_t proxies;  // all of them move every step
   };
-  for (int32_t i = 0; i < 3; ++i) {
-    step();  // grows the move and pair buffers to their working size
-  }
-  ASSERT_GT(pairs, 0);
+  const Case cases[] = {{"FewMoves", 200}, {"MovesSortedByPlace", 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> place(0, 40);
+    std::uniform_real_distribution<float> offset(-0.5f, 0.5f);
+    PairFinder finder;
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < c.proxies; ++i) {
+      const Vec2 lower{place(random), place(random)};
+      ids.push_back(finder.CreateProxy(Aabb{lower, lower + Vec2{1.5f, 1.5f}}, nullptr));
+    }
+    int32_t pairs = 0;
+    auto step = [&] {
+      for (int32_t id : ids) {
+        const Aabb old = finder.tree.nodes[id].box;
+        const Vec2 shift{offset(random), offset(random)};
+        finder.MoveProxy(id, Aabb{old.lower + shift, old.upper + shift});
+      }
+      finder.UpdatePairs([&](void*, void*) { ++pairs; });
+    };
+    for (int32_t i = 0; i < 3; ++i) {
+      step();  // grows the move and pair buffers to their working size
+    }
+    ASSERT_GT(pairs, 0);
 
-  const int64_t before = AllocationCount();
-  for (int32_t i = 0; i < 10; ++i) {
-    step();
-    int32_t found = 0;
-    finder.tree.Query(Aabb{{0, 0}, {40, 40}}, [&](int32_t) { return ++found > 0; });
-    finder.tree.RayCast(RayInput{{0, 0}, {40, 40}, 1},
-                        [&](const RayInput& in, int32_t) { return in.maxFraction; });
+    const int64_t before = AllocationCount();
+    for (int32_t i = 0; i < 10; ++i) {
+      step();
+      int32_t found = 0;
+      finder.tree.Query(Aabb{{0, 0}, {40, 40}}, [&](int32_t) { return ++found > 0; });
+      finder.tree.RayCast(RayInput{{0, 0}, {40, 40}, 1},
+                          [&](const RayInput& in, int32_t) { return in.maxFraction; });
+    }
+    EXPECT_EQ(AllocationCount(), before);
+    EXPECT_LE(finder.tree.nodeCount, 2 * c.proxies - 1);
   }
-  EXPECT_EQ(AllocationCount(), before);
-  EXPECT_LE(finder.tree.nodeCount, 2 * 200 - 1);
 }
 
 TEST(PairFinderDeathTest, IdsThatAreNotLiveProxiesAreCaught) {

@@ -1,11 +1,13 @@
-// Shape: the common base of the five collision shape kinds, the records its operations fill
-// (MassProperties, RayInput, RayHit) and the shared bounds margin. Every kind answers every
+// Shape: the common base of the five collision shape kinds, the record its mass operation fills
+// (MassProperties; the ray records RayInput and RayHit come with planar/common/ray.h) and the
+// shared bounds margin. Every kind answers every
 // operation; ray casts write their RayHit only on a hit.
 #pragma once
 
 #include <cstdint>
 
 #include "planar/common/geometry.h"
+#include "planar/common/ray.h"
 #include "planar/platform/small_block_allocator.h"
 
 namespace planar {
@@ -18,19 +20,6 @@ struct MassProperties {
   Vec2 center;    // centre of mass, local frame
   float inertia;  // rotational inertia about the local origin, not about `center`
   float area;     // geometric area, without density
-};
-
-// A ray in world coordinates: the points from + f*(to - from) for 0 <= f <= maxFraction.
-struct RayInput {
-  Vec2 from;
-  Vec2 to;
-  float maxFraction;
-};
-
-// Where a ray first meets a shape.
-struct RayHit {
-  Vec2 normal;     // unit surface normal at the hit, world frame
-  float fraction;  // the hit point is from + fraction*(to - from)
 };
 
 class Shape {
