@@ -35,8 +35,8 @@ struct SmallBlockAllocator::Block {
   Block* next;
 };
 
+// A chunk of kChunkSize bytes carved into blocks of one class; the allocator frees it at the end.
 struct SmallBlockAllocator::Chunk {
-  int32_t blockSize;
   Block* blocks;
 };
 
@@ -81,7 +81,6 @@ void* SmallBlockAllocator::Allocate(int32_t size) {
     }
     reinterpret_cast<Block*>(bytes + (blockCount - 1) * blockSize)->next = nullptr;
     Chunk& chunk = chunks_[chunkCount_++];
-    chunk.blockSize = blockSize;
     chunk.blocks = reinterpret_cast<Block*>(bytes);
     freeLists_[index] = chunk.blocks;
   }
