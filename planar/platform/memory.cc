@@ -23,7 +23,9 @@ void* AllocateMemory(int32_t size) {
   return block;
 }
 
-int64_t AllocationCount() { return allocationCount; }
+int64_t AllocationCount() {
+  return allocationCount;
+}
 
 void FreeMemory(void* block) {
   std::free(block);

@@ -20,8 +20,8 @@ inline bool CapsuleCast(float rounding, Vec2 start, Vec2 end, RayHit* hit, const
   return capsule.RayCast(hit, input, transform, 0);
 }
 
-// The rule documented in polygon_shape.h: every edge's capsule in index order, the strictly nearest hit kept,
-// so the lowest edge wins on equal fractions. `hit` is written only on a hit.
+// The rule documented in polygon_shape.h: every edge's capsule in index order, the strictly nearest
+// hit kept, so the lowest edge wins on equal fractions. `hit` is written only on a hit.
 inline bool NearestEdgeCapsuleCast(const PolygonShape& polygon, float rounding, RayHit* hit,
                                    const RayInput& input, const Transform& transform) {
   bool found = false;
