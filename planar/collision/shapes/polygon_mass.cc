@@ -23,15 +23,18 @@ Vec2 AverageOfVertices(const Vec2* vertices, int32_t count) {
   return {sumX * inverseCount, sumY * inverseCount};
 }
 
-// Whether `point` lies in the axis-aligned box of vertices[0 .. count), bounds included. False for
-// a NaN or infinite point. A centroid of an area always lies in it; one outside comes from
+// Whether `point` lies in the axis-aligned box of vertices[0 .. count), bounds included; false for
+// a NaN point. A centroid of an area always lies in it; one outside comes from
 // dividing rounding noise by an area that is itself noise.
 bool LiesInBoxOfVertices(Vec2 point, const Vec2* vertices, int32_t count) {
   Vec2 lower = vertices[0];
   Vec2 upper = vertices[0];
+  // Plain comparisons, not std::fmin/fmax (a library call each): a NaN vertex gives a NaN area,
+  // which fails before this box is consulted.
   for (int32_t i = 1; i < count; ++i) {
-    lower = {std::fmin(lower.x, vertices[i].x), std::fmin(lower.y, vertices[i].y)};
-    upper = {std::fmax(upper.x, vertices[i].x), std::fmax(upper.y, vertices[i].y)};
+    const Vec2 v = vertices[i];
+    lower = {v.x < lower.x ? v.x : lower.x, v.y < lower.y ? v.y : lower.y};
+    upper = {v.x > upper.x ? v.x : upper.x, v.y > upper.y ? v.y : upper.y};
   }
   return lower.x <= point.x && point.x <= upper.x && lower.y <= point.y && point.y <= upper.y;
 }
