@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   planar::DistanceQuery query{};
   query.proxyA.Bind(shapeA.active, childA);
   query.proxyB.Bind(shapeB.active, childB);
-  // Bound in place: a polyline child points at its proxy's own buffer, and a copy of the query
-  // would point at the copy's buffer, so nothing needs re-pointing.
+  // A bound polyline child points at its proxy's own buffer; a copy of the query points at the
+  // copy's buffer.
   query.applyRadii = (in.Byte() & 1) != 0;
 
   planar::GjkCache cache{};

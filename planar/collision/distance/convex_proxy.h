@@ -23,10 +23,11 @@ struct ConvexProxy {
 
   ConvexProxy() = default;
 
-  // Sets the fields in order, so `ConvexProxy proxy{{}, vertices, count, radius}` reads as it did
-  // for the plain record. `vertices` is taken as given.
+  // Sets the fields in order, as brace initialisation of the plain record would:
+  // `ConvexProxy proxy{{}, vertices, count, radius}`, with the radius 0 when left out. `vertices`
+  // is taken as given.
   ConvexProxy(const Vec2 (&newBuffer)[2], const Vec2* newVertices, int32_t newCount,
-              float newRadius)
+              float newRadius = 0.0f)
       : buffer{newBuffer[0], newBuffer[1]},
         vertices(newVertices),
         count(newCount),

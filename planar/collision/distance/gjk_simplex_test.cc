@@ -230,8 +230,8 @@ class CacheTest : public ::testing::Test {
  protected:
   const Vec2 verticesA[1] = {{0.0f, 0.0f}};
   const Vec2 verticesB[4] = {{1.0f, 0.0f}, {1.0f, 4.0f}, {-1.0f, 1.0f}, {1.0f, 0.0f}};
-  ConvexProxy proxyA{{}, verticesA, 1, 0.0f};
-  ConvexProxy proxyB{{}, verticesB, 4, 0.0f};
+  ConvexProxy proxyA{{}, verticesA, 1};
+  ConvexProxy proxyB{{}, verticesB, 4};
   const Transform identity{{0.0f, 0.0f}, {0.0f, 1.0f}};
 
   GjkSimplex Load(const GjkCache& cache) {
