@@ -690,19 +690,20 @@ Aabb RandomBox(std::mt19937& random) {
   return Aabb{lower, point ? lower : lower + Vec2{size(random), size(random)}};
 }
 
-TEST(BoundsTreeRandomTest, InvariantsHoldAndWalksMatchBruteForce) {
-  std::mt19937 random(20240611);
-  BoundsTree tree;
-  std::vector<int32_t> live;
-  std::vector<Aabb> stored(4096);
+// Drives `tree` through the seeded operation mix of the random and pinned runs: 4000 steps, each
+// a create while fewer than 40 proxies live (and on 40% of the steps while fewer than 600 do),
+// otherwise a destroy (25%) or a move (35%) of a live proxy drawn at random. The caller supplies
+// `create(step, choice) -> id`, which adds a proxy, `move(id, kind)` with kind in [0, 3), and
+// `check(step)`, run after every step. `live` holds the live ids. Draws from `random` in a fixed
+// order, so the pinned run stays bit for bit the same; stops at the first fatal failure.
+template <typename Create, typename Move, typename Check>
+void RunSeededOperations(std::mt19937& random, BoundsTree& tree, std::vector<int32_t>& live,
+                         Create create, Move move, Check check) {
   for (int32_t step = 0; step < 4000; ++step) {
     const uint32_t choice = random() % 100;
     if (live.size() < 40 || (choice < 40 && live.size() < 600)) {
-      const Aabb box = RandomBox(random);
-      const int32_t id = tree.CreateProxy(box, nullptr);
-      EXPECT_EQ(std::count(live.begin(), live.end(), id), 0);
+      const int32_t id = create(step, choice);
       live.push_back(id);
-      stored[id] = box;
     } else if (choice < 65) {
       const size_t k = random() % live.size();
       tree.DestroyProxy(live[k]);
@@ -710,31 +711,54 @@ TEST(BoundsTreeRandomTest, InvariantsHoldAndWalksMatchBruteForce) {
       live.pop_back();
     } else {
       const int32_t id = live[random() % live.size()];
-      const Aabb& old = stored[id];
-      Aabb box;
       const uint32_t kind = random() % 3;
-      if (kind == 0) {
-        // A box inside the stored one: nothing to do for the tree.
-        const Vec2 quarter = 0.25f * (old.upper - old.lower);
-        box = Aabb{old.lower + quarter, old.upper - quarter};
-      } else {
-        const float reach = kind == 1 ? 0.5f : 20.0f;
-        std::uniform_real_distribution<float> offset(-reach, reach);
-        const Vec2 shift{offset(random), offset(random)};
-        box = Aabb{old.lower + shift, old.upper + shift};
-      }
-      const bool contained = !(box.lower.x < old.lower.x || box.lower.y < old.lower.y ||
-                               box.upper.x > old.upper.x || box.upper.y > old.upper.y);
-      EXPECT_EQ(tree.MoveProxy(id, box), !contained);
-      if (!contained) {
-        stored[id] = box;
-      }
+      move(id, kind);
     }
+    check(step);
+    if (::testing::Test::HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
+TEST(BoundsTreeRandomTest, InvariantsHoldAndWalksMatchBruteForce) {
+  std::mt19937 random(20240611);
+  BoundsTree tree;
+  std::vector<int32_t> live;
+  std::vector<Aabb> stored(4096);
+  auto create = [&](int32_t, uint32_t) {
+    const Aabb box = RandomBox(random);
+    const int32_t id = tree.CreateProxy(box, nullptr);
+    EXPECT_EQ(std::count(live.begin(), live.end(), id), 0);
+    stored[id] = box;
+    return id;
+  };
+  auto move = [&](int32_t id, uint32_t kind) {
+    const Aabb& old = stored[id];
+    Aabb box;
+    if (kind == 0) {
+      // A box inside the stored one: nothing to do for the tree.
+      const Vec2 quarter = 0.25f * (old.upper - old.lower);
+      box = Aabb{old.lower + quarter, old.upper - quarter};
+    } else {
+      const float reach = kind == 1 ? 0.5f : 20.0f;
+      std::uniform_real_distribution<float> offset(-reach, reach);
+      const Vec2 shift{offset(random), offset(random)};
+      box = Aabb{old.lower + shift, old.upper + shift};
+    }
+    const bool contained = !(box.lower.x < old.lower.x || box.lower.y < old.lower.y ||
+                             box.upper.x > old.upper.x || box.upper.y > old.upper.y);
+    EXPECT_EQ(tree.MoveProxy(id, box), !contained);
+    if (!contained) {
+      stored[id] = box;
+    }
+  };
+  auto check = [&](int32_t step) {
     ASSERT_EQ(tree.Validate(), 0) << "step " << step;
     ASSERT_EQ(tree.nodeCount, live.empty() ? 0 : 2 * int32_t(live.size()) - 1);
 
     if (step % 4 != 0) {
-      continue;
+      return;
     }
     const Aabb query = RandomBox(random);
     std::vector<int32_t> expected;
@@ -761,7 +785,8 @@ TEST(BoundsTreeRandomTest, InvariantsHoldAndWalksMatchBruteForce) {
         ASSERT_FALSE(reported) << "step " << step << " falsely reported " << id;
       }
     }
-  }
+  };
+  RunSeededOperations(random, tree, live, create, move, check);
 }
 
 // The two tests below pin the exact trees that fixed sequences of operations build: a rewrite of
@@ -873,43 +898,37 @@ TEST(BoundsTreePinTest, SeededSequenceBuildsTheSameTreeEveryTime) {
   BoundsTree tree;
   std::vector<int32_t> live;
   std::vector<uint64_t> fingerprints;
-  for (int32_t step = 0; step < 4000; ++step) {
-    const uint32_t choice = random() % 100;
-    if (live.size() < 40 || (choice < 40 && live.size() < 600)) {
-      const Vec2 lower{coordinate(), coordinate()};
-      Aabb box{lower, lower + Vec2{extent(), extent()}};
-      if (choice % 16 == 1) {
-        box.upper = box.lower;
-      } else if (choice % 64 == 2) {
-        box.lower.y = std::nanf("");
-      }
-      live.push_back(tree.CreateProxy(box, &pinnedPayloads[step % 8192]));
-    } else if (choice < 65) {
-      const size_t k = random() % live.size();
-      tree.DestroyProxy(live[k]);
-      live[k] = live.back();
-      live.pop_back();
-    } else {
-      const int32_t id = live[random() % live.size()];
-      const Aabb old = tree.nodes[id].box;
-      const uint32_t kind = random() % 3;
-      Aabb box;
-      if (kind == 0) {
-        box = Aabb{old.lower + Vec2{0.125f, 0.125f}, old.upper - Vec2{0.125f, 0.125f}};
-      } else {
-        const float reach = kind == 1 ? 0.5f : 20.0f;
-        const Vec2 shift{reach * (coordinate() / 50.0f - 1.0f),
-                         reach * (coordinate() / 50.0f - 1.0f)};
-        const Vec2 lower = old.lower + shift;
-        box = Aabb{lower, lower + Vec2{extent(), extent()}};
-      }
-      (void)tree.MoveProxy(id, box);
+  auto create = [&](int32_t step, uint32_t choice) {
+    const Vec2 lower{coordinate(), coordinate()};
+    Aabb box{lower, lower + Vec2{extent(), extent()}};
+    if (choice % 16 == 1) {
+      box.upper = box.lower;
+    } else if (choice % 64 == 2) {
+      box.lower.y = std::nanf("");
     }
+    return tree.CreateProxy(box, &pinnedPayloads[step % 8192]);
+  };
+  auto move = [&](int32_t id, uint32_t kind) {
+    const Aabb old = tree.nodes[id].box;
+    Aabb box;
+    if (kind == 0) {
+      box = Aabb{old.lower + Vec2{0.125f, 0.125f}, old.upper - Vec2{0.125f, 0.125f}};
+    } else {
+      const float reach = kind == 1 ? 0.5f : 20.0f;
+      const Vec2 shift{reach * (coordinate() / 50.0f - 1.0f),
+                       reach * (coordinate() / 50.0f - 1.0f)};
+      const Vec2 lower = old.lower + shift;
+      box = Aabb{lower, lower + Vec2{extent(), extent()}};
+    }
+    (void)tree.MoveProxy(id, box);
+  };
+  auto check = [&](int32_t step) {
     if ((step + 1) % 1000 == 0) {
       ASSERT_EQ(tree.Validate(), 0) << "step " << step;
       fingerprints.push_back(TreeFingerprint(tree));
     }
-  }
+  };
+  ASSERT_NO_FATAL_FAILURE(RunSeededOperations(random, tree, live, create, move, check));
   // Empty the tree again, which lifts siblings to the root on the last destroys.
   for (size_t k = 0; k < live.size(); ++k) {
     tree.DestroyProxy(live[k]);
