@@ -28,7 +28,8 @@ Aabb Union(const Aabb& a, const Aabb& b) {
 }
 
 // Whether the segment from p to p + t*d, 0 <= t <= tMax, meets `box` grown by `grow` on every
-// side (a negative `grow` shrinks it). Slab test in double precision.
+// side (a negative `grow` shrinks it). Slab test in double precision; for a finite segment an
+// infinite bound gives an infinite crossing parameter, never inf - inf.
 bool SegmentMeetsBox(Vec2 from, Vec2 to, double tMax, const Aabb& box, double grow) {
   const double p[2] = {from.x, from.y};
   const double d[2] = {static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y};
@@ -77,6 +78,28 @@ std::vector<int32_t> RayAll(const BoundsTree& tree, const RayInput& input) {
   });
   std::sort(found.begin(), found.end());
   return found;
+}
+
+// Whether a never-clipping ray cast reports each of `ids` exactly when the segment crosses its
+// box in `boxes` (indexed by id): away from the box boundary the answer must be exact, within
+// 1e-3 of it either is fine. No proxy may be reported twice.
+::testing::AssertionResult RayMatchesBruteForce(const BoundsTree& tree, const RayInput& ray,
+                                                const std::vector<int32_t>& ids,
+                                                const std::vector<Aabb>& boxes) {
+  const std::vector<int32_t> crossed = RayAll(tree, ray);
+  if (std::adjacent_find(crossed.begin(), crossed.end()) != crossed.end()) {
+    return ::testing::AssertionFailure() << "a proxy reported twice";
+  }
+  for (int32_t id : ids) {
+    const bool reported = std::binary_search(crossed.begin(), crossed.end(), id);
+    if (!reported && SegmentMeetsBox(ray.from, ray.to, ray.maxFraction, boxes[id], -1e-3)) {
+      return ::testing::AssertionFailure() << "missed " << id;
+    }
+    if (reported && !SegmentMeetsBox(ray.from, ray.to, ray.maxFraction, boxes[id], 1e-3)) {
+      return ::testing::AssertionFailure() << "falsely reported " << id;
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 TEST(BoundsTreeTest, NewTreeHasSixteenClearedFreeNodesInOneChain) {
@@ -599,6 +622,32 @@ TEST_F(RayCastTest, DiagonalRayPassingBetweenBoxesReportsNone) {
   EXPECT_EQ(RayAll(tree, RayInput{{1.1f, -1}, {2.9f, 2}, 1}), (std::vector<int32_t>{ids[1]}));
 }
 
+// A box reaching infinity makes infinite unions above it; the walk must still find every proxy
+// the segment crosses, and the ledge itself only where the segment crosses it.
+TEST(BoundsTreeRayCastTest, LedgeReachingInfinityHidesNoProxy) {
+  BoundsTree tree;
+  const int32_t unit = tree.CreateProxy(Box(0, 0, 1, 1), nullptr);
+  const int32_t ledge = tree.CreateProxy(Box(-kInfinity, 5, 0, 6), nullptr);
+  struct Case {
+    const char* name;
+    RayInput ray;
+    std::vector<int32_t> expected;
+  };
+  const Case cases[] = {
+      {"ThroughTheUnitBox", {{-1, 0.5f}, {2, 0.5f}, 1}, {unit}},
+      {"AlongTheLedgeFarOut", {{-1e30f, 5.5f}, {-2e30f, 5.5f}, 1}, {ledge}},
+      {"UpThroughTheLedge", {{-0.5f, -1}, {-0.5f, 10}, 1}, {ledge}},
+      {"DiagonalBelowTheLedge", {{-1, -1}, {7, 7}, 1}, {unit}},
+      // Its box overlaps the ledge's, but it passes the ledge's end below and to the right.
+      {"PastTheLedgesEnd", {{-0.5f, 3}, {2, 7}, 1}, {}},
+      {"ToInfinityAlongTheRow", {{-1, 0.5f}, {kInfinity, 0.5f}, 1}, {unit}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RayAll(tree, c.ray), c.expected);
+  }
+}
+
 // A tree far out of balance: a spine of internal nodes through child1, a leaf hanging at each
 // child2. Its height exceeds the walk's stack, so the walks must finish it by the parent links.
 class DeepTreeTest : public ::testing::Test {
@@ -774,19 +823,82 @@ TEST(BoundsTreeRandomTest, InvariantsHoldAndWalksMatchBruteForce) {
     const RayInput ray{{place(random), place(random)},
                        {place(random), place(random)},
                        std::uniform_real_distribution<float>(0, 1)(random)};
-    const std::vector<int32_t> crossed = RayAll(tree, ray);
-    ASSERT_TRUE(std::adjacent_find(crossed.begin(), crossed.end()) == crossed.end());
-    for (int32_t id : live) {
-      const bool reported = std::binary_search(crossed.begin(), crossed.end(), id);
-      // Away from the box boundary the answer is exact; within 1e-3 of it either is fine.
-      if (SegmentMeetsBox(ray.from, ray.to, ray.maxFraction, stored[id], -1e-3)) {
-        ASSERT_TRUE(reported) << "step " << step << " missed " << id;
-      } else if (!SegmentMeetsBox(ray.from, ray.to, ray.maxFraction, stored[id], 1e-3)) {
-        ASSERT_FALSE(reported) << "step " << step << " falsely reported " << id;
-      }
-    }
+    ASSERT_TRUE(RayMatchesBruteForce(tree, ray, live, stored)) << "step " << step;
   };
   RunSeededOperations(random, tree, live, create, move, check);
+}
+
+// Ordinary proxies beside an endless wall, an endless floor and a ledge reaching infinity to the
+// left, so that most unions in the tree have infinite bounds.
+class EndlessBoxesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::mt19937 random(77031);
+    for (int32_t i = 0; i < 200; ++i) {
+      Add(RandomBox(random));
+    }
+    Add(Box(40, -kInfinity, 41, kInfinity));          // wall
+    Add(Box(-kInfinity, -kInfinity, kInfinity, 10));  // floor
+    Add(Box(-kInfinity, 50, 30, 52));                 // ledge
+  }
+  void Add(const Aabb& box) {
+    const int32_t id = tree.CreateProxy(box, nullptr);
+    ids.push_back(id);
+    boxes.resize(std::max(boxes.size(), size_t(id) + 1));
+    boxes[id] = box;
+  }
+
+  BoundsTree tree;
+  std::vector<int32_t> ids;
+  std::vector<Aabb> boxes;  // by id
+};
+
+TEST_F(EndlessBoxesTest, WalksMatchBruteForce) {
+  ASSERT_EQ(tree.Validate(), 0);
+  std::mt19937 random(5150);
+  std::uniform_real_distribution<float> place(-10, 110);
+  for (int32_t k = 0; k < 3000; ++k) {
+    RayInput ray{{place(random), place(random)},
+                 {place(random), place(random)},
+                 std::uniform_real_distribution<float>(0, 1)(random)};
+    // A third of the rays run along an axis: a zero normal component meets the infinite bounds.
+    if (k % 3 == 1) {
+      ray.to.x = ray.from.x;
+    } else if (k % 3 == 2) {
+      ray.to.y = ray.from.y;
+    }
+    ASSERT_TRUE(RayMatchesBruteForce(tree, ray, ids, boxes)) << "ray " << k;
+
+    const Aabb query = RandomBox(random);
+    std::vector<int32_t> expected;
+    for (int32_t id : ids) {
+      if (Overlap(boxes[id], query)) {
+        expected.push_back(id);
+      }
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(QueryAll(tree, query), expected) << "query " << k;
+  }
+}
+
+// A ray with NaN in it, or whose direction is undefined (inf - inf), crosses nothing, not even a
+// box covering the whole plane.
+TEST_F(EndlessBoxesTest, RayWithNaNCrossesNothing) {
+  Add(Box(-kInfinity, -kInfinity, kInfinity, kInfinity));
+  struct Case {
+    const char* name;
+    RayInput ray;
+  };
+  const Case cases[] = {
+      {"NaNStart", {{kNaN, 5}, {20, 5}, 1}},
+      {"NaNEnd", {{0, 5}, {20, kNaN}, 1}},
+      {"NaNMaxFraction", {{0, 5}, {20, 5}, kNaN}},
+      {"InfiniteMinusInfinite", {{kInfinity, 5}, {kInfinity, 6}, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(RayAll(tree, c.ray).empty());
+  }
 }
 
 // The two tests below pin the exact trees that fixed sequences of operations build: a rewrite of
