@@ -637,7 +637,7 @@ TEST(BoundsTreeRayCastTest, LedgeReachingInfinityHidesNoProxy) {
       {"ThroughTheUnitBox", {{-1, 0.5f}, {2, 0.5f}, 1}, {unit}},
       {"AlongTheLedgeFarOut", {{-1e30f, 5.5f}, {-2e30f, 5.5f}, 1}, {ledge}},
       {"UpThroughTheLedge", {{-0.5f, -1}, {-0.5f, 10}, 1}, {ledge}},
-      {"DiagonalBelowTheLedge", {{-1, -1}, {7, 7}, 1}, {unit}},
+      {"DiagonalThroughTheUnitBox", {{-1, -1}, {7, 7}, 1}, {unit}},
       // Its box overlaps the ledge's, but it passes the ledge's end below and to the right.
       {"PastTheLedgesEnd", {{-0.5f, 3}, {2, 7}, 1}, {}},
       {"ToInfinityAlongTheRow", {{-1, 0.5f}, {kInfinity, 0.5f}, 1}, {unit}},
