@@ -1,9 +1,18 @@
 // Drives a pair finder (and so its tree) with operations decoded from bytes: create, destroy,
 // move, query, ray cast and pair updates, with arbitrary boxes (NaN, infinite, inverted, huge).
 // The tree is validated after every operation, and every reported pair must be two distinct live
-// proxies, reported once per update.
+// proxies, reported once per update. Box queries and ray casts are held to a brute force over the
+// live proxies.
+//
+// The first byte picks the range of the finite values: any float, or one folded into the tame
+// range (0, or 2^-30 to 2^30 in magnitude), where the ray cast's float arithmetic can neither
+// overflow nor underflow, so its answers are compared within a rounding tolerance. In both modes
+// box bounds are at times pushed out to infinity (endless walls, floors, ledges) or made NaN.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -13,24 +22,264 @@
 
 namespace {
 
-planar::Aabb DecodeBox(planar::fuzz::FuzzInput& in) {
-  const planar::Vec2 corner = in.Point();
-  if (in.Byte() & 1) {
-    // Any two corners, possibly inverted or non-finite.
-    return {corner, in.Point()};
+using planar::Aabb;
+using planar::RayInput;
+using planar::Vec2;
+using planar::fuzz::FuzzInput;
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+void Check(bool condition) {
+  if (!condition) {
+    __builtin_trap();
   }
-  const planar::Vec2 size = {in.Float(), in.Float()};
-  return {corner,
-          corner + planar::Vec2{size.x < 0 ? -size.x : size.x, size.y < 0 ? -size.y : size.y}};
 }
+
+// A finite value the ray cast handles within the rounding tolerance below: 0, or a magnitude in
+// [2^-36, 2^32], which takes in the sums of two folded values. Differences of such values are 0
+// or at least 2^-59, so the products of two stay normal floats, and none overflows.
+bool IsTame(float value) {
+  const float magnitude = std::fabs(value);
+  return value == 0.0f || (magnitude >= 0x1p-36f && magnitude <= 0x1p32f);
+}
+
+float Fold(float value) {
+  if (!std::isfinite(value)) {
+    return 1.0f;
+  }
+  if (value == 0.0f || (std::fabs(value) >= 0x1p-30f && std::fabs(value) < 0x1p30f)) {
+    return value;
+  }
+  int exponent = 0;
+  const float mantissa = std::frexp(value, &exponent);  // |mantissa| in [0.5, 1)
+  return std::ldexp(mantissa, (exponent % 60 + 60) % 60 - 29);
+}
+
+struct Decoder {
+  float Value() {
+    const float value = in.Float();
+    return tame ? Fold(value) : value;
+  }
+
+  Vec2 Point() {
+    const float x = Value();
+    const float y = Value();
+    return {x, y};
+  }
+
+  Aabb Box() {
+    const Vec2 corner = Point();
+    Aabb box;
+    if (in.Byte() & 1) {
+      box = {corner, Point()};  // any two corners, possibly inverted
+    } else {
+      const Vec2 size = Point();
+      box = {corner, corner + Vec2{std::fabs(size.x), std::fabs(size.y)}};
+    }
+    const uint8_t reach = in.Byte();
+    if (reach < 64) {
+      if (reach & 1) {
+        box.lower.x = -kInfinity;
+      }
+      if (reach & 2) {
+        box.lower.y = -kInfinity;
+      }
+      if (reach & 4) {
+        box.upper.x = kInfinity;
+      }
+      if (reach & 8) {
+        box.upper.y = kInfinity;
+      }
+    } else if (reach < 80) {
+      float* bounds[] = {&box.lower.x, &box.lower.y, &box.upper.x, &box.upper.y};
+      *bounds[reach & 3] = kNaN;
+    }
+    return box;
+  }
+
+  RayInput Ray() {
+    const Vec2 from = Point();
+    const Vec2 to = Point();
+    RayInput ray{from, to, Value()};
+    switch (in.Byte() % 8) {
+      case 1:
+        ray.to.x = ray.from.x;
+        break;
+      case 2:
+        ray.to.y = ray.from.y;
+        break;
+      case 3:
+        ray.from.y = kNaN;
+        break;
+      case 4:
+        ray.maxFraction = kNaN;
+        break;
+      case 5:
+        ray.to.x = kInfinity;  // infinite length: checked only for sound reports
+        break;
+      default:
+        break;
+    }
+    return ray;
+  }
+
+  FuzzInput& in;
+  bool tame;
+};
+
+bool HasNaN(const Aabb& box) {
+  return std::isnan(box.lower.x) || std::isnan(box.lower.y) || std::isnan(box.upper.x) ||
+         std::isnan(box.upper.y);
+}
+
+// The box the tree keeps for a caller's box: a box with NaN is kept as the empty box.
+Aabb Stored(const Aabb& box) {
+  return HasNaN(box) ? Aabb{{kInfinity, kInfinity}, {-kInfinity, -kInfinity}} : box;
+}
+
+// Inclusive overlap, NaN-free boxes only.
+bool Overlap(const Aabb& a, const Aabb& b) {
+  return !(a.upper.x < b.lower.x || b.upper.x < a.lower.x || a.upper.y < b.lower.y ||
+           b.upper.y < a.lower.y);
+}
+
+// Whether the segment p + t*d, 0 <= t <= tMax, meets `box` grown by `grow` on every side (a
+// negative value shrinks it), by clipping the segment to each slab in double precision. For a
+// finite segment an infinite bound gives an infinite slab parameter, never inf - inf.
+bool SegmentMeetsBox(const RayInput& ray, const Aabb& box, double grow) {
+  const double p[2] = {ray.from.x, ray.from.y};
+  const double d[2] = {double(ray.to.x) - ray.from.x, double(ray.to.y) - ray.from.y};
+  const double lower[2] = {box.lower.x - grow, box.lower.y - grow};
+  const double upper[2] = {box.upper.x + grow, box.upper.y + grow};
+  double enter = 0.0;
+  double exit = ray.maxFraction;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!(lower[axis] <= upper[axis])) {
+      return false;
+    }
+    if (d[axis] == 0.0) {
+      if (p[axis] < lower[axis] || p[axis] > upper[axis]) {
+        return false;
+      }
+      continue;
+    }
+    const double t1 = (lower[axis] - p[axis]) / d[axis];
+    const double t2 = (upper[axis] - p[axis]) / d[axis];
+    enter = std::max(enter, std::min(t1, t2));
+    exit = std::min(exit, std::max(t1, t2));
+  }
+  return enter <= exit;
+}
+
+// Largest finite magnitude among the bounds of `box`.
+double Reach(const Aabb& box) {
+  double reach = 0.0;
+  for (const float value : {box.lower.x, box.lower.y, box.upper.x, box.upper.y}) {
+    if (std::isfinite(value)) {
+      reach = std::max(reach, double(std::fabs(value)));
+    }
+  }
+  return reach;
+}
+
+struct Model {
+  // Checks a query of `box`, run in full and once stopped after `stopAfter` reports.
+  void CheckQuery(const Aabb& box, int32_t stopAfter) const {
+    std::vector<int32_t> reported;
+    finder.tree.Query(box, [&](int32_t id) {
+      reported.push_back(id);
+      return true;
+    });
+    std::vector<int32_t> expected;
+    if (!HasNaN(box)) {
+      for (const int32_t id : live) {
+        if (Overlap(stored[size_t(id)], box)) {
+          expected.push_back(id);
+        }
+      }
+    }
+    std::sort(reported.begin(), reported.end());
+    std::sort(expected.begin(), expected.end());
+    Check(reported == expected);
+
+    int32_t calls = 0;
+    finder.tree.Query(box, [&](int32_t) { return ++calls < stopAfter; });
+    Check(calls == std::min(stopAfter, int32_t(expected.size())));
+  }
+
+  // Checks a ray cast whose callback answers from `in`: every report is a live proxy whose box
+  // the current segment crosses, seen once; the callback sees the caller's ray with the current
+  // maxFraction; and unless the walk was ended, every proxy whose box the final segment crosses
+  // was reported. With `clip` false the callback always goes on unchanged, and the reports must
+  // be exactly the proxies whose boxes the segment crosses.
+  void CheckRayCast(const RayInput& ray, FuzzInput& in, bool clip) const {
+    const bool nanRay = std::isnan(ray.from.x) || std::isnan(ray.from.y) || std::isnan(ray.to.x) ||
+                        std::isnan(ray.to.y) || std::isnan(ray.maxFraction);
+    // Exact answers are owed within `tolerance` of a box's boundary only where the arithmetic
+    // stays in the tame range; the reach bounds the rounding of every node's test.
+    bool comparable = IsTame(ray.from.x) && IsTame(ray.from.y) && IsTame(ray.to.x) &&
+                      IsTame(ray.to.y) && IsTame(ray.maxFraction) && ray.maxFraction >= 0.0f;
+    double reach = std::max({std::fabs(double(ray.from.x)), std::fabs(double(ray.from.y)),
+                             std::fabs(double(ray.to.x)), std::fabs(double(ray.to.y))});
+    reach += double(ray.maxFraction) * 2.0 * reach;
+    for (const int32_t id : live) {
+      const Aabb& box = stored[size_t(id)];
+      for (const float value : {box.lower.x, box.lower.y, box.upper.x, box.upper.y}) {
+        comparable = comparable && (!std::isfinite(value) || IsTame(value));
+      }
+      reach = std::max(reach, 2.0 * Reach(box));
+    }
+    const double tolerance = 0x1p-16 * reach;
+
+    std::vector<int32_t> reported;
+    float current = ray.maxFraction;
+    bool ended = false;
+    finder.tree.RayCast(ray, [&](const RayInput& input, int32_t id) {
+      Check(!nanRay && !ended);
+      Check(std::find(live.begin(), live.end(), id) != live.end());
+      Check(input.from.x == ray.from.x && input.from.y == ray.from.y && input.to.x == ray.to.x &&
+            input.to.y == ray.to.y && input.maxFraction == current);
+      const Aabb& box = stored[size_t(id)];
+      // A box with lower above upper holds no point; it may be reported or not.
+      const bool inverted = box.lower.x > box.upper.x || box.lower.y > box.upper.y;
+      Check(!comparable || inverted || SegmentMeetsBox(input, box, tolerance));
+      reported.push_back(id);
+      const float answer = clip && !(in.Byte() & 1) ? in.Float() : input.maxFraction;
+      if (!(answer > 0.0f)) {
+        ended = true;
+      } else if (answer < current) {
+        current = answer;
+      }
+      return answer;
+    });
+    std::sort(reported.begin(), reported.end());
+    Check(std::adjacent_find(reported.begin(), reported.end()) == reported.end());
+    if (!comparable || ended) {
+      return;
+    }
+    const RayInput last{ray.from, ray.to, current};
+    for (const int32_t id : live) {
+      if (SegmentMeetsBox(last, stored[size_t(id)], -tolerance)) {
+        Check(std::binary_search(reported.begin(), reported.end(), id));
+      }
+    }
+  }
+
+  planar::PairFinder finder;
+  std::vector<int32_t> live;
+  std::vector<Aabb> stored;  // by proxy id: the box the tree keeps
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  planar::fuzz::FuzzInput in(data, size);
+  FuzzInput in(data, size);
+  Decoder decode{in, (in.Byte() & 1) != 0};
   constexpr int kMaxOperations = 512;
-  planar::PairFinder finder;
-  std::vector<int32_t> live;
+  Model model;
+  planar::PairFinder& finder = model.finder;
+  std::vector<int32_t>& live = model.live;
   // userData of the k-th created proxy is &tags[k]; alive[k] tells whether it still exists.
   std::vector<char> tags(kMaxOperations);
   std::vector<bool> alive(kMaxOperations, false);
@@ -43,11 +292,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 0:
       case 1: {
         const int tag = created++;
-        const int32_t id = finder.CreateProxy(DecodeBox(in), &tags[tag]);
+        const Aabb box = decode.Box();
+        const int32_t id = finder.CreateProxy(box, &tags[tag]);
         if (static_cast<size_t>(id) >= tagOf.size()) {
           tagOf.resize(static_cast<size_t>(id) + 1, -1);
+          model.stored.resize(static_cast<size_t>(id) + 1);
         }
         tagOf[static_cast<size_t>(id)] = tag;
+        model.stored[static_cast<size_t>(id)] = Stored(box);
         alive[static_cast<size_t>(tag)] = true;
         live.push_back(id);
         break;
@@ -64,16 +316,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 3:
         if (!live.empty()) {
           const size_t pick = static_cast<size_t>(in.Int(0, static_cast<int32_t>(live.size()) - 1));
-          finder.MoveProxy(live[pick], DecodeBox(in));
+          const Aabb box = decode.Box();
+          Aabb& kept = model.stored[static_cast<size_t>(live[pick])];
+          // The tree keeps its box while that box contains the new one (never with NaN).
+          const bool contained = kept.lower.x <= box.lower.x && kept.lower.y <= box.lower.y &&
+                                 box.upper.x <= kept.upper.x && box.upper.y <= kept.upper.y;
+          if (!contained) {
+            kept = Stored(box);
+          }
+          finder.MoveProxy(live[pick], box);
         }
         break;
       case 4: {
-        const planar::Aabb box = DecodeBox(in);
-        finder.tree.Query(box, [&](int32_t id) { return (id & 7) != 7 || (in.Byte() & 1); });
-        const planar::RayInput ray{in.Point(), in.Point(), in.Float()};
-        finder.tree.RayCast(ray, [&](const planar::RayInput& input, int32_t) {
-          return (in.Byte() & 1) ? input.maxFraction : in.Float();
-        });
+        const Aabb box = decode.Box();
+        model.CheckQuery(box, in.Int(1, 8));
+        const RayInput ray = decode.Ray();
+        model.CheckRayCast(ray, in, false);
+        model.CheckRayCast(ray, in, true);
         break;
       }
       default: {
@@ -83,17 +342,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           const auto tagB = static_cast<const char*>(second) - tags.data();
           const bool fresh =
               reported.insert({first, second}).second && reported.count({second, first}) == 0;
-          if (first == second || !alive[static_cast<size_t>(tagA)] ||
-              !alive[static_cast<size_t>(tagB)] || !fresh) {
-            __builtin_trap();
-          }
+          Check(first != second && alive[static_cast<size_t>(tagA)] &&
+                alive[static_cast<size_t>(tagB)] && fresh);
         });
         break;
       }
     }
-    if (finder.tree.Validate() != 0) {
-      __builtin_trap();
-    }
+    Check(finder.tree.Validate() == 0);
   }
   return 0;
 }

@@ -106,6 +106,11 @@ class BoundsTree {
   // the walk, and the value it was given goes on unchanged. A larger value is ignored: the segment
   // never grows beyond what the caller asked for. The callback must not change the tree.
   //
+  // A ray with NaN in from, to or maxFraction, or whose end is undefined (inf - inf, 0 * inf),
+  // crosses no box. Boxes with infinite bounds are crossed where the segment meets them. A ray
+  // of infinite length has no defined line: every box that its own box overlaps counts as
+  // crossed.
+  //
   //   float nearest = 1.0f;  // closest hit, as a fraction of the ray
   //   tree.RayCast(RayInput{{0, 0}, {10, 0}, 1.0f}, [&](const RayInput& in, int32_t id) {
   //     RayHit hit;
@@ -161,6 +166,11 @@ class BoundsTree {
     (void)node;
 #endif
   }
+
+  // True when every point of `box` lies strictly on one side of the line through the finite
+  // `point` with the finite normal `normal`; false for a zero normal. Also exact for a box with
+  // infinite bounds, where RayCast's centre form gives NaN.
+  [[nodiscard]] static bool LineMissesBox(Vec2 point, Vec2 normal, const Aabb& box);
 
   // Depth-first walk of the nodes whose boxes pass `overlaps(const Aabb&) -> bool`, calling
   // `visit(int32_t leaf) -> bool` on each such leaf until it answers false.
@@ -255,6 +265,7 @@ void BoundsTree::RayCast(const RayInput& input, F&& callback) const {
   // A normal of the segment (not unit: only the sign of the separation below matters).
   const Vec2 normal = LeftPerpendicular(delta);
   const Vec2 absNormal = {std::fabs(normal.x), std::fabs(normal.y)};
+  const bool finiteNormal = std::isfinite(normal.x) && std::isfinite(normal.y);
   float maxFraction = input.maxFraction;
 
   Aabb segmentBox;
@@ -264,9 +275,18 @@ void BoundsTree::RayCast(const RayInput& input, F&& callback) const {
     segmentBox.upper = {from.x < end.x ? end.x : from.x, from.y < end.y ? end.y : from.y};
   };
   fitSegmentBox();
+  // NaN in from, to or maxFraction, or an end that is undefined (inf - inf), leaves NaN in the
+  // segment's box: such a ray crosses nothing. A later, smaller maxFraction brings no NaN in.
+  if (std::isnan(segmentBox.lower.x) || std::isnan(segmentBox.lower.y) ||
+      std::isnan(segmentBox.upper.x) || std::isnan(segmentBox.upper.y)) {
+    return;
+  }
 
   // The segment crosses a box when their boxes overlap and the box's corners do not all lie
-  // strictly on one side of the segment's line. NaN anywhere makes it a miss.
+  // strictly on one side of the segment's line. A box is passed over only when it is shown to
+  // lie apart. The centre form below is NaN for a box with an infinite bound (inf - inf); the
+  // corners then decide one axis at a time, unless the ray's length is infinite, which leaves
+  // its line undefined. A box with a NaN bound fails the overlap and is passed over.
   auto overlaps = [&](const Aabb& box) {
     if (!BoxesOverlap(box, segmentBox)) {
       return false;
@@ -274,7 +294,14 @@ void BoundsTree::RayCast(const RayInput& input, F&& callback) const {
     const Vec2 center = 0.5f * (box.lower + box.upper);
     const Vec2 halfExtent = 0.5f * (box.upper - box.lower);
     const float separation = std::fabs(Dot(normal, from - center)) - Dot(absNormal, halfExtent);
-    return separation <= 0.0f;
+    if (separation > 0.0f) {
+      return false;
+    }
+    if (separation <= 0.0f) {
+      return true;
+    }
+    // NaN: the corners decide.
+    return !finiteNormal || !LineMissesBox(from, normal, box);
   };
   auto visit = [&](int32_t proxyId) {
     // The leaf passed its test when it was pushed; the segment may have been clipped since.
@@ -294,6 +321,27 @@ void BoundsTree::RayCast(const RayInput& input, F&& callback) const {
     return true;
   };
   Walk(overlaps, visit);
+}
+
+inline bool BoundsTree::LineMissesBox(Vec2 point, Vec2 normal, const Aabb& box) {
+  // The range of normal . (corner - point) over the four corners, summed axis by axis. No term
+  // is NaN: an infinite bound less the finite point is infinite, times a nonzero normal
+  // component still infinite. A sum is NaN only when one axis gives +inf for both corners and the
+  // other -inf, and NaN compares false: not shown to miss.
+  float low = 0.0f;
+  float high = 0.0f;
+  auto addAxis = [&low, &high](float n, float lower, float upper, float p) {
+    if (n == 0.0f) {
+      return;  // the box's extent along this axis does not move it across the line
+    }
+    const float a = n * (lower - p);
+    const float b = n * (upper - p);
+    low += a < b ? a : b;
+    high += a < b ? b : a;
+  };
+  addAxis(normal.x, box.lower.x, box.upper.x, point.x);
+  addAxis(normal.y, box.lower.y, box.upper.y, point.y);
+  return low > 0.0f || high < 0.0f;
 }
 
 }  // namespace planar

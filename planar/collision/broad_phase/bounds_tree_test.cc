@@ -28,7 +28,8 @@ Aabb Union(const Aabb& a, const Aabb& b) {
 }
 
 // Whether the segment from p to p + t*d, 0 <= t <= tMax, meets `box` grown by `grow` on every
-// side (a negative `grow` shrinks it). Slab test in double precision.
+// side (a negative `grow` shrinks it). Slab test in double precision; for a finite segment an
+// infinite bound gives an infinite crossing parameter, never inf - inf.
 bool SegmentMeetsBox(Vec2 from, Vec2 to, double tMax, const Aabb& box, double grow) {
   const double p[2] = {from.x, from.y};
   const double d[2] = {static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y};
@@ -77,6 +78,28 @@ std::vector<int32_t> RayAll(const BoundsTree& tree, const RayInput& input) {
   });
   std::sort(found.begin(), found.end());
   return found;
+}
+
+// Whether a never-clipping ray cast reports each of `ids` exactly when the segment crosses its
+// box in `boxes` (indexed by id): away from the box boundary the answer must be exact, within
+// 1e-3 of it either is fine. No proxy may be reported twice.
+::testing::AssertionResult RayMatchesBruteForce(const BoundsTree& tree, const RayInput& ray,
+                                                const std::vector<int32_t>& ids,
+                                                const std::vector<Aabb>& boxes) {
+  const std::vector<int32_t> crossed = RayAll(tree, ray);
+  if (std::adjacent_find(crossed.begin(), crossed.end()) != crossed.end()) {
+    return ::testing::AssertionFailure() << "a proxy reported twice";
+  }
+  for (int32_t id : ids) {
+    const bool reported = std::binary_search(crossed.begin(), crossed.end(), id);
+    if (!reported && SegmentMeetsBox(ray.from, ray.to, ray.maxFraction, boxes[id], -1e-3)) {
+      return ::testing::AssertionFailure() << "missed " << id;
+    }
+    if (reported && !SegmentMeetsBox(ray.from, ray.to, ray.maxFraction, boxes[id], 1e-3)) {
+      return ::testing::AssertionFailure() << "falsely reported " << id;
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 TEST(BoundsTreeTest, NewTreeHasSixteenClearedFreeNodesInOneChain) {
@@ -599,6 +622,32 @@ TEST_F(RayCastTest, DiagonalRayPassingBetweenBoxesReportsNone) {
   EXPECT_EQ(RayAll(tree, RayInput{{1.1f, -1}, {2.9f, 2}, 1}), (std::vector<int32_t>{ids[1]}));
 }
 
+// A box reaching infinity makes infinite unions above it; the walk must still find every proxy
+// the segment crosses, and the ledge itself only where the segment crosses it.
+TEST(BoundsTreeRayCastTest, LedgeReachingInfinityHidesNoProxy) {
+  BoundsTree tree;
+  const int32_t unit = tree.CreateProxy(Box(0, 0, 1, 1), nullptr);
+  const int32_t ledge = tree.CreateProxy(Box(-kInfinity, 5, 0, 6), nullptr);
+  struct Case {
+    const char* name;
+    RayInput ray;
+    std::vector<int32_t> expected;
+  };
+  const Case cases[] = {
+      {"ThroughTheUnitBox", {{-1, 0.5f}, {2, 0.5f}, 1}, {unit}},
+      {"AlongTheLedgeFarOut", {{-1e30f, 5.5f}, {-2e30f, 5.5f}, 1}, {ledge}},
+      {"UpThroughTheLedge", {{-0.5f, -1}, {-0.5f, 10}, 1}, {ledge}},
+      {"DiagonalThroughTheUnitBox", {{-1, -1}, {7, 7}, 1}, {unit}},
+      // Its box overlaps the ledge's, but it passes the ledge's end below and to the right.
+      {"PastTheLedgesEnd", {{-0.5f, 3}, {2, 7}, 1}, {}},
+      {"ToInfinityAlongTheRow", {{-1, 0.5f}, {kInfinity, 0.5f}, 1}, {unit}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RayAll(tree, c.ray), c.expected);
+  }
+}
+
 // A tree far out of balance: a spine of internal nodes through child1, a leaf hanging at each
 // child2. Its height exceeds the walk's stack, so the walks must finish it by the parent links.
 class DeepTreeTest : public ::testing::Test {
@@ -690,19 +739,20 @@ Aabb RandomBox(std::mt19937& random) {
   return Aabb{lower, point ? lower : lower + Vec2{size(random), size(random)}};
 }
 
-TEST(BoundsTreeRandomTest, InvariantsHoldAndWalksMatchBruteForce) {
-  std::mt19937 random(20240611);
-  BoundsTree tree;
-  std::vector<int32_t> live;
-  std::vector<Aabb> stored(4096);
+// Drives `tree` through the seeded operation mix of the random and pinned runs: 4000 steps, each
+// a create while fewer than 40 proxies live (and on 40% of the steps while fewer than 600 do),
+// otherwise a destroy (25%) or a move (35%) of a live proxy drawn at random. The caller supplies
+// `create(step, choice) -> id`, which adds a proxy, `move(id, kind)` with kind in [0, 3), and
+// `check(step)`, run after every step. `live` holds the live ids. Draws from `random` in a fixed
+// order, so the pinned run stays bit for bit the same; stops at the first fatal failure.
+template <typename Create, typename Move, typename Check>
+void RunSeededOperations(std::mt19937& random, BoundsTree& tree, std::vector<int32_t>& live,
+                         Create create, Move move, Check check) {
   for (int32_t step = 0; step < 4000; ++step) {
     const uint32_t choice = random() % 100;
     if (live.size() < 40 || (choice < 40 && live.size() < 600)) {
-      const Aabb box = RandomBox(random);
-      const int32_t id = tree.CreateProxy(box, nullptr);
-      EXPECT_EQ(std::count(live.begin(), live.end(), id), 0);
+      const int32_t id = create(step, choice);
       live.push_back(id);
-      stored[id] = box;
     } else if (choice < 65) {
       const size_t k = random() % live.size();
       tree.DestroyProxy(live[k]);
@@ -710,31 +760,54 @@ TEST(BoundsTreeRandomTest, InvariantsHoldAndWalksMatchBruteForce) {
       live.pop_back();
     } else {
       const int32_t id = live[random() % live.size()];
-      const Aabb& old = stored[id];
-      Aabb box;
       const uint32_t kind = random() % 3;
-      if (kind == 0) {
-        // A box inside the stored one: nothing to do for the tree.
-        const Vec2 quarter = 0.25f * (old.upper - old.lower);
-        box = Aabb{old.lower + quarter, old.upper - quarter};
-      } else {
-        const float reach = kind == 1 ? 0.5f : 20.0f;
-        std::uniform_real_distribution<float> offset(-reach, reach);
-        const Vec2 shift{offset(random), offset(random)};
-        box = Aabb{old.lower + shift, old.upper + shift};
-      }
-      const bool contained = !(box.lower.x < old.lower.x || box.lower.y < old.lower.y ||
-                               box.upper.x > old.upper.x || box.upper.y > old.upper.y);
-      EXPECT_EQ(tree.MoveProxy(id, box), !contained);
-      if (!contained) {
-        stored[id] = box;
-      }
+      move(id, kind);
     }
+    check(step);
+    if (::testing::Test::HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
+TEST(BoundsTreeRandomTest, InvariantsHoldAndWalksMatchBruteForce) {
+  std::mt19937 random(20240611);
+  BoundsTree tree;
+  std::vector<int32_t> live;
+  std::vector<Aabb> stored(4096);
+  auto create = [&](int32_t, uint32_t) {
+    const Aabb box = RandomBox(random);
+    const int32_t id = tree.CreateProxy(box, nullptr);
+    EXPECT_EQ(std::count(live.begin(), live.end(), id), 0);
+    stored[id] = box;
+    return id;
+  };
+  auto move = [&](int32_t id, uint32_t kind) {
+    const Aabb& old = stored[id];
+    Aabb box;
+    if (kind == 0) {
+      // A box inside the stored one: nothing to do for the tree.
+      const Vec2 quarter = 0.25f * (old.upper - old.lower);
+      box = Aabb{old.lower + quarter, old.upper - quarter};
+    } else {
+      const float reach = kind == 1 ? 0.5f : 20.0f;
+      std::uniform_real_distribution<float> offset(-reach, reach);
+      const Vec2 shift{offset(random), offset(random)};
+      box = Aabb{old.lower + shift, old.upper + shift};
+    }
+    const bool contained = !(box.lower.x < old.lower.x || box.lower.y < old.lower.y ||
+                             box.upper.x > old.upper.x || box.upper.y > old.upper.y);
+    EXPECT_EQ(tree.MoveProxy(id, box), !contained);
+    if (!contained) {
+      stored[id] = box;
+    }
+  };
+  auto check = [&](int32_t step) {
     ASSERT_EQ(tree.Validate(), 0) << "step " << step;
     ASSERT_EQ(tree.nodeCount, live.empty() ? 0 : 2 * int32_t(live.size()) - 1);
 
     if (step % 4 != 0) {
-      continue;
+      return;
     }
     const Aabb query = RandomBox(random);
     std::vector<int32_t> expected;
@@ -750,17 +823,81 @@ TEST(BoundsTreeRandomTest, InvariantsHoldAndWalksMatchBruteForce) {
     const RayInput ray{{place(random), place(random)},
                        {place(random), place(random)},
                        std::uniform_real_distribution<float>(0, 1)(random)};
-    const std::vector<int32_t> crossed = RayAll(tree, ray);
-    ASSERT_TRUE(std::adjacent_find(crossed.begin(), crossed.end()) == crossed.end());
-    for (int32_t id : live) {
-      const bool reported = std::binary_search(crossed.begin(), crossed.end(), id);
-      // Away from the box boundary the answer is exact; within 1e-3 of it either is fine.
-      if (SegmentMeetsBox(ray.from, ray.to, ray.maxFraction, stored[id], -1e-3)) {
-        ASSERT_TRUE(reported) << "step " << step << " missed " << id;
-      } else if (!SegmentMeetsBox(ray.from, ray.to, ray.maxFraction, stored[id], 1e-3)) {
-        ASSERT_FALSE(reported) << "step " << step << " falsely reported " << id;
+    ASSERT_TRUE(RayMatchesBruteForce(tree, ray, live, stored)) << "step " << step;
+  };
+  RunSeededOperations(random, tree, live, create, move, check);
+}
+
+// Ordinary proxies beside an endless wall, an endless floor and a ledge reaching infinity to the
+// left, so that most unions in the tree have infinite bounds.
+class EndlessBoxesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::mt19937 random(77031);
+    for (int32_t i = 0; i < 200; ++i) {
+      Add(RandomBox(random));
+    }
+    Add(Box(40, -kInfinity, 41, kInfinity));          // wall
+    Add(Box(-kInfinity, -kInfinity, kInfinity, 10));  // floor
+    Add(Box(-kInfinity, 50, 30, 52));                 // ledge
+  }
+  void Add(const Aabb& box) {
+    const int32_t id = tree.CreateProxy(box, nullptr);
+    ids.push_back(id);
+    boxes.resize(std::max(boxes.size(), size_t(id) + 1));
+    boxes[id] = box;
+  }
+
+  BoundsTree tree;
+  std::vector<int32_t> ids;
+  std::vector<Aabb> boxes;  // by id
+};
+
+TEST_F(EndlessBoxesTest, WalksMatchBruteForce) {
+  ASSERT_EQ(tree.Validate(), 0);
+  std::mt19937 random(5150);
+  std::uniform_real_distribution<float> place(-10, 110);
+  for (int32_t k = 0; k < 3000; ++k) {
+    RayInput ray{{place(random), place(random)},
+                 {place(random), place(random)},
+                 std::uniform_real_distribution<float>(0, 1)(random)};
+    // A third of the rays run along an axis: a zero normal component meets the infinite bounds.
+    if (k % 3 == 1) {
+      ray.to.x = ray.from.x;
+    } else if (k % 3 == 2) {
+      ray.to.y = ray.from.y;
+    }
+    ASSERT_TRUE(RayMatchesBruteForce(tree, ray, ids, boxes)) << "ray " << k;
+
+    const Aabb query = RandomBox(random);
+    std::vector<int32_t> expected;
+    for (int32_t id : ids) {
+      if (Overlap(boxes[id], query)) {
+        expected.push_back(id);
       }
     }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(QueryAll(tree, query), expected) << "query " << k;
+  }
+}
+
+// A ray with NaN in it, or whose direction is undefined (inf - inf), crosses nothing, not even a
+// box covering the whole plane.
+TEST_F(EndlessBoxesTest, RayWithNaNCrossesNothing) {
+  Add(Box(-kInfinity, -kInfinity, kInfinity, kInfinity));
+  struct Case {
+    const char* name;
+    RayInput ray;
+  };
+  const Case cases[] = {
+      {"NaNStart", {{kNaN, 5}, {20, 5}, 1}},
+      {"NaNEnd", {{0, 5}, {20, kNaN}, 1}},
+      {"NaNMaxFraction", {{0, 5}, {20, 5}, kNaN}},
+      {"InfiniteMinusInfinite", {{kInfinity, 5}, {kInfinity, 6}, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(RayAll(tree, c.ray).empty());
   }
 }
 
@@ -873,43 +1010,37 @@ TEST(BoundsTreePinTest, SeededSequenceBuildsTheSameTreeEveryTime) {
   BoundsTree tree;
   std::vector<int32_t> live;
   std::vector<uint64_t> fingerprints;
-  for (int32_t step = 0; step < 4000; ++step) {
-    const uint32_t choice = random() % 100;
-    if (live.size() < 40 || (choice < 40 && live.size() < 600)) {
-      const Vec2 lower{coordinate(), coordinate()};
-      Aabb box{lower, lower + Vec2{extent(), extent()}};
-      if (choice % 16 == 1) {
-        box.upper = box.lower;
-      } else if (choice % 64 == 2) {
-        box.lower.y = std::nanf("");
-      }
-      live.push_back(tree.CreateProxy(box, &pinnedPayloads[step % 8192]));
-    } else if (choice < 65) {
-      const size_t k = random() % live.size();
-      tree.DestroyProxy(live[k]);
-      live[k] = live.back();
-      live.pop_back();
-    } else {
-      const int32_t id = live[random() % live.size()];
-      const Aabb old = tree.nodes[id].box;
-      const uint32_t kind = random() % 3;
-      Aabb box;
-      if (kind == 0) {
-        box = Aabb{old.lower + Vec2{0.125f, 0.125f}, old.upper - Vec2{0.125f, 0.125f}};
-      } else {
-        const float reach = kind == 1 ? 0.5f : 20.0f;
-        const Vec2 shift{reach * (coordinate() / 50.0f - 1.0f),
-                         reach * (coordinate() / 50.0f - 1.0f)};
-        const Vec2 lower = old.lower + shift;
-        box = Aabb{lower, lower + Vec2{extent(), extent()}};
-      }
-      (void)tree.MoveProxy(id, box);
+  auto create = [&](int32_t step, uint32_t choice) {
+    const Vec2 lower{coordinate(), coordinate()};
+    Aabb box{lower, lower + Vec2{extent(), extent()}};
+    if (choice % 16 == 1) {
+      box.upper = box.lower;
+    } else if (choice % 64 == 2) {
+      box.lower.y = std::nanf("");
     }
+    return tree.CreateProxy(box, &pinnedPayloads[step % 8192]);
+  };
+  auto move = [&](int32_t id, uint32_t kind) {
+    const Aabb old = tree.nodes[id].box;
+    Aabb box;
+    if (kind == 0) {
+      box = Aabb{old.lower + Vec2{0.125f, 0.125f}, old.upper - Vec2{0.125f, 0.125f}};
+    } else {
+      const float reach = kind == 1 ? 0.5f : 20.0f;
+      const Vec2 shift{reach * (coordinate() / 50.0f - 1.0f),
+                       reach * (coordinate() / 50.0f - 1.0f)};
+      const Vec2 lower = old.lower + shift;
+      box = Aabb{lower, lower + Vec2{extent(), extent()}};
+    }
+    (void)tree.MoveProxy(id, box);
+  };
+  auto check = [&](int32_t step) {
     if ((step + 1) % 1000 == 0) {
       ASSERT_EQ(tree.Validate(), 0) << "step " << step;
       fingerprints.push_back(TreeFingerprint(tree));
     }
-  }
+  };
+  ASSERT_NO_FATAL_FAILURE(RunSeededOperations(random, tree, live, create, move, check));
   // Empty the tree again, which lifts siblings to the root on the last destroys.
   for (size_t k = 0; k < live.size(); ++k) {
     tree.DestroyProxy(live[k]);
