@@ -1,14 +1,13 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64 g++ (posix threads), for example
 #   cmake -S . -B build/windows --toolchain cmake/toolchains/x86_64-w64-mingw32.cmake
 # Programs link the C++ runtime and winpthread statically, so each .exe runs on Windows, or under
-# wine, with no DLL from the mingw-w64 tree beside it. ctest, and the test discovery that follows
-# each build of the test program, run the programs through wine when it is installed.
+# wine, with no DLL from the mingw-w64 tree beside it. ctest lists the tests and runs them through
+# wine when it is installed.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
 # Headers, libraries and packages come from the target's tree only, never from the host's; programs
 # run during the build are the host's.
