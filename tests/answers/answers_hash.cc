@@ -225,15 +225,17 @@ struct ShapeSet {
   }
 };
 
-// A ray near the shape: from a point outside toward a point near the placement.
-planar::RayInput RayNear(Random& random, const Transform& placement) {
-  const Vec2 target = placement.position + random.Point(2.5f);
-  const Vec2 from = target + 6.0f * random.Direction();
-  const Vec2 to = random.Chance(20) ? from : target + random.Point(3.0f);
-  return {from, to, random.Chance(20) ? random.Uniform(0.0f, 1.0f) : 1.0f};
+// A point in `box` grown by a little on every side.
+Vec2 PointAround(Random& random, const Aabb& box) {
+  const Vec2 center = 0.5f * (box.lower + box.upper);
+  const Vec2 reach = 0.5f * (box.upper - box.lower) + Vec2{0.1f, 0.1f};
+  const Vec2 unit = random.Point(1.0f);
+  return {center.x + reach.x * unit.x, center.y + reach.y * unit.y};
 }
 
-// Mass, bounds, point tests and ray casts of one shape at one placement.
+// Mass, bounds, point tests and ray casts of one shape at one placement. Rays come from afar
+// toward points around a child's box, some of them short of it or of zero length; test points
+// lie around the boxes.
 void AskShape(const Shape& shape, const Transform& placement, Random& random, Family* mass,
               Family* bounds, Family* contains, Family* rays) {
   planar::MassProperties properties{};
@@ -244,25 +246,33 @@ void AskShape(const Shape& shape, const Transform& placement, Random& random, Fa
   mass->digest.Float(properties.area);
   mass->queries += 1;
 
+  Aabb childBox{};
   for (int32_t child = 0; child < shape.ChildCount(); ++child) {
     for (const bool margin : {false, true}) {
-      Aabb box{};
-      shape.ComputeBounds(&box, placement, child, margin);
-      bounds->digest.Box(box);
+      shape.ComputeBounds(&childBox, placement, child, margin);
+      bounds->digest.Box(childBox);
       bounds->queries += 1;
     }
     for (int32_t i = 0; i < 4; ++i) {
-      const planar::RayInput ray = RayNear(random, placement);
+      const Vec2 target = PointAround(random, childBox);
+      const Vec2 from = target + 6.0f * random.Direction();
+      const Vec2 to =
+          random.Chance(10) ? from : from + random.Uniform(0.8f, 2.0f) * (target - from);
+      const planar::RayInput ray{from, to, random.Chance(20) ? random.Uniform(0.0f, 1.0f) : 1.0f};
       planar::RayHit hit{{-7.0f, -7.0f}, -7.0f};
       rays->digest.Bool(shape.RayCast(&hit, ray, placement, child));
       rays->digest.Point(hit.normal);
       rays->digest.Float(hit.fraction);
       rays->queries += 1;
     }
+    if (random.Chance(50)) {
+      contains->digest.Bool(shape.ContainsPoint(placement, PointAround(random, childBox)));
+      contains->queries += 1;
+    }
   }
-  for (int32_t i = 0; i < 8; ++i) {
-    const float reach = i < 4 ? 0.5f : 3.0f;
-    contains->digest.Bool(shape.ContainsPoint(placement, placement.position + random.Point(reach)));
+  for (int32_t i = 0; i < 4; ++i) {
+    const Vec2 point = placement.position + random.Point(i < 2 ? 0.5f : 3.0f);
+    contains->digest.Bool(shape.ContainsPoint(placement, point));
     contains->queries += 1;
   }
 }
