@@ -1,6 +1,7 @@
 // Replays fuzz inputs without libFuzzer: every file named on the command line, or found in a
 // directory named there, is passed once to the target. Used by the test suite to keep every
-// committed corpus entry and regression case passing on any compiler.
+// committed corpus entry and regression case passing on any compiler. A path that names no file
+// or directory fails the run.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
       }
     } else if (std::filesystem::is_regular_file(path)) {
       replayed += Replay(path);
+    } else {
+      std::fprintf(stderr, "no file or directory %s\n", argv[i]);
+      return 1;
     }
   }
   std::printf("replayed %d inputs\n", replayed);
