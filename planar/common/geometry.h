@@ -101,7 +101,8 @@ struct Rotation {
   float sine;
   float cosine;
 
-  // sin(angle) then cos(angle), in single precision.
+  // sin(angle) then cos(angle), in single precision, from the C library: C libraries may round
+  // them differently in the last bit, so a rotation from an angle is reproducible within one.
   [[nodiscard]] static Rotation FromAngle(float angle) {
     const float sine = std::sin(angle);
     const float cosine = std::cos(angle);
