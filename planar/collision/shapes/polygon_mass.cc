@@ -99,18 +99,16 @@ void PolygonShape::ComputeMassProperties(MassProperties* properties, float densi
   properties->mass = mass;
   properties->area = area;
   // The result below stands unless it is impossible: no finite 1 / area, a centre outside the box
-  // of the vertices, or a negative second moment about the centre. That moment is the one about
-  // the reference less |area| * |offset|^2, which is moment . offset (offset = moment / |area|),
-  // so it is negative when the second moment falls below moment . offset. Both sides are formed
-  // at the fourth power of the polygon's size, the scale of the inertia itself, so the verdict is
-  // the same at every power-of-two size at which the inertia is a normal float. Clockwise input,
-  // outside the contract, gives all three sums the opposite sign while moment . offset stays
-  // non-negative, so the second moment is compared with the orientation's sign. Only an area that
-  // is rounding noise fails a test.
-  // Times +-1: exact. A signed area of zero or NaN has failed the first test already.
-  const float orientedSecondMoment = std::copysign(1.0f, signedArea) * secondMoment;
-  const bool negativeMomentAboutCenter =
-      orientedSecondMoment < moment.x * offset.x + moment.y * offset.y;
+  // of the vertices, or a negative inertia about the centre. The inertia below, less
+  // mass * |center|^2, is density * (second moment - |area| * |offset|^2), and |area| * offset is
+  // the first moment, so it is negative when the second moment falls below moment . offset. Both
+  // sides are formed at the fourth power of the polygon's size, the scale of the inertia itself,
+  // so the verdict is the same at every power-of-two size at which the inertia is a normal float.
+  // The second moment keeps its sign: clockwise input, outside the contract, sums a negative area
+  // and second moment and fails, as does a counter-clockwise polygon whose area is rounding noise
+  // that sums to a negative answer. Counter-clockwise, only an area that is rounding noise fails
+  // a test.
+  const bool negativeMomentAboutCenter = secondMoment < moment.x * offset.x + moment.y * offset.y;
   if (!std::isfinite(inverseArea) || !LiesInBoxOfVertices(center, vertices, count) ||
       negativeMomentAboutCenter) {
     // No usable area: the mass sits at the vertex average and has no inertia.

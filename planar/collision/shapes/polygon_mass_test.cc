@@ -363,6 +363,47 @@ TEST(PolygonMassTest, NearlyCollinearLensMatchesItsExactValues) {
   EXPECT_NEAR(centroid.y, exact.centerY, 2.0 * centerError);
 }
 
+// A fan whose area sums to a negative value integrates to a negative inertia about the centre, an
+// impossible answer: the polygon gets the answer for no usable area, with mass |area| * density.
+TEST(PolygonMassTest, AFanWithANegativeAreaHasNoUsableArea) {
+  struct Case {
+    const char* name;
+    PolygonShape polygon;
+    bool counterClockwise;
+  };
+  const Case cases[] = {
+      // Counter-clockwise, 1.5e8 long and about 1.6 wide: the fan's products near 1e15 round by
+      // more than twice its area (8.6e7) and sum to -1.3e8.
+      {"counter-clockwise sliver far out",
+       PolygonWith({{0.0f, -1.0f}, {0x1.039f9ep+1f, 2.625f}, {-0x1.999998p+26f, -0x1.999858p+26f}}),
+       true},
+      // Outside the contract.
+      {"clockwise quadrilateral",
+       PolygonWith({{-0.5f, 0.0f}, {0.5f, 2.0f}, {3.0f, 0.5f}, {1.0f, -1.0f}}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Vec2* v = c.polygon.vertices;
+    const int32_t n = c.polygon.count;
+    // The turn at vertex 1, exact in double for these coordinates.
+    const double turn = (double(v[1].x) - v[0].x) * (double(v[2].y) - v[0].y) -
+                        (double(v[1].y) - v[0].y) * (double(v[2].x) - v[0].x);
+    EXPECT_EQ(turn > 0.0, c.counterClockwise);
+    Vec2 average{0.0f, 0.0f};
+    for (int32_t i = 0; i < n; ++i) {
+      average = average + v[i];
+    }
+    average = average * (1.0f / static_cast<float>(n));
+    MassProperties properties;
+    c.polygon.ComputeMassProperties(&properties, 2.0f);
+    EXPECT_GT(properties.area, 0.0f);
+    EXPECT_EQ(properties.mass, 2.0f * properties.area);
+    ExpectVec2Near(properties.center, average,
+                   1e-6f * (std::fabs(average.x) + std::fabs(average.y)));
+    EXPECT_EQ(properties.inertia, 0.0f);
+  }
+}
+
 // A triangle so small that the reciprocal of its area overflows: its vertex average is still its
 // centroid.
 TEST(PolygonMassTest, AreaTooSmallToInvertGivesTheVertexAverage) {
