@@ -99,12 +99,16 @@ void PolygonShape::ComputeMassProperties(MassProperties* properties, float densi
   properties->mass = mass;
   properties->area = area;
   // The result below stands unless it is impossible: no finite 1 / area, a centre outside the box
-  // of the vertices, or a negative second moment about the centre, that is (second moment about
-  // the reference) * (signed area) below (first moment)^2. Clockwise input, outside the contract,
-  // changes the sign of all three sums and so passes that test as it would counter-clockwise.
-  // Only an area that is rounding noise fails a test.
-  const bool negativeMomentAboutCenter =
-      secondMoment * signedArea < moment.x * moment.x + moment.y * moment.y;
+  // of the vertices, or a negative inertia about the centre. The inertia below, less
+  // mass * |center|^2, is density * (second moment - |area| * |offset|^2), and |area| * offset is
+  // the first moment, so it is negative when the second moment falls below moment . offset. Both
+  // sides are formed at the fourth power of the polygon's size, the scale of the inertia itself,
+  // so the verdict is the same at every power-of-two size at which the inertia is a normal float.
+  // The second moment keeps its sign: clockwise input, outside the contract, sums a negative area
+  // and second moment and fails, as does a counter-clockwise polygon whose area is rounding noise
+  // that sums to a negative answer. Counter-clockwise, only an area that is rounding noise fails
+  // a test.
+  const bool negativeMomentAboutCenter = secondMoment < moment.x * offset.x + moment.y * offset.y;
   if (!std::isfinite(inverseArea) || !LiesInBoxOfVertices(center, vertices, count) ||
       negativeMomentAboutCenter) {
     // No usable area: the mass sits at the vertex average and has no inertia.

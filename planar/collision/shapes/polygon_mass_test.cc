@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -19,6 +21,72 @@ PolygonShape PolygonWith(const std::vector<Vec2>& points) {
     polygon.vertices[i] = points[static_cast<size_t>(i)];
   }
   return polygon;
+}
+
+// The polygon with every coordinate multiplied by 2^exponent (exact while the results are normal).
+PolygonShape Scaled(const PolygonShape& polygon, int exponent) {
+  PolygonShape scaled = polygon;
+  for (int32_t i = 0; i < polygon.count; ++i) {
+    scaled.vertices[i] = {std::ldexp(polygon.vertices[i].x, exponent),
+                          std::ldexp(polygon.vertices[i].y, exponent)};
+  }
+  return scaled;
+}
+
+// Area, centroid and inertia at density 1 in double precision: the same fan about the average of
+// the vertices, each step rounded at 2^-53 instead of 2^-24, so for the polygons here these stand
+// for the exact values.
+struct ExactMass {
+  double averageX;
+  double averageY;
+  double area;
+  double centerX;
+  double centerY;
+  double inertiaAboutCenter;
+  double inertiaAboutOrigin;
+  double secondMomentAboutAverage;
+};
+
+ExactMass ExactMassOf(const PolygonShape& polygon) {
+  const int32_t count = polygon.count;
+  double averageX = 0.0;
+  double averageY = 0.0;
+  for (int32_t i = 0; i < count; ++i) {
+    averageX += polygon.vertices[i].x;
+    averageY += polygon.vertices[i].y;
+  }
+  averageX /= count;
+  averageY /= count;
+  double area = 0.0;
+  double momentX = 0.0;
+  double momentY = 0.0;
+  double secondMoment = 0.0;
+  for (int32_t i = 0; i < count; ++i) {
+    const Vec2 p1 = polygon.vertices[i];
+    const Vec2 p2 = polygon.vertices[(i + 1) % count];
+    const double x1 = p1.x - averageX;
+    const double y1 = p1.y - averageY;
+    const double x2 = p2.x - averageX;
+    const double y2 = p2.y - averageY;
+    const double cross = x1 * y2 - y1 * x2;
+    area += cross / 2.0;
+    momentX += cross * (x1 + x2) / 6.0;
+    momentY += cross * (y1 + y2) / 6.0;
+    secondMoment += cross * (x1 * x1 + x1 * x2 + x2 * x2 + y1 * y1 + y1 * y2 + y2 * y2) / 12.0;
+  }
+  const double offsetX = momentX / area;
+  const double offsetY = momentY / area;
+  const double centerX = averageX + offsetX;
+  const double centerY = averageY + offsetY;
+  const double aboutCenter = secondMoment - area * (offsetX * offsetX + offsetY * offsetY);
+  return {averageX,
+          averageY,
+          area,
+          centerX,
+          centerY,
+          aboutCenter,
+          aboutCenter + area * (centerX * centerX + centerY * centerY),
+          secondMoment};
 }
 
 TEST(PolygonMassTest, BoxesAndATriangle) {
@@ -158,6 +226,19 @@ TEST(PolygonMassTest, ZeroAreaGivesFiniteMeaningfulValues) {
   EXPECT_EQ(centroid.y, segment.centroid.y);
 }
 
+// A strictly convex lens along y = 3x, 1.3 long and 2e-4 across at its widest: its apex at
+// (0.1, 0.3) and six vertices bunched at the far end, so that the vertex average lies well away
+// from the centroid.
+PolygonShape NearlyCollinearLens() {
+  return PolygonWith({{0.1f, 0.3f},
+                      {1.2f, 3.5999f},
+                      {1.35f, 4.04992f},
+                      {1.4f, 4.19997f},
+                      {1.4f, 4.20003f},
+                      {1.35f, 4.05008f},
+                      {1.2f, 3.6001f}});
+}
+
 // However thin, a polygon with area keeps the fan integration's answer: its mass comes with
 // inertia about its centre, and the centre lies among its vertices.
 TEST(PolygonMassTest, ThinPolygonsWithAreaKeepTheirInertia) {
@@ -172,8 +253,7 @@ TEST(PolygonMassTest, ThinPolygonsWithAreaKeepTheirInertia) {
   };
   const Case cases[] = {
       {"hull sliver", sliver},
-      // Near y = 3x but not on it: the vertices enclose 8.8e-8 of area in exact arithmetic.
-      {"nearly collinear", PolygonWith({{0.1f, 0.3f}, {0.7f, 2.1f}, {1.3f, 3.9f}, {0.4f, 1.2f}})},
+      {"nearly collinear lens", NearlyCollinearLens()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,6 +288,122 @@ TEST(PolygonMassTest, ThinPolygonsWithAreaKeepTheirInertia) {
   ExpectVec2Near(sliver.centroid, properties.center, 1e-4f);
 }
 
+// The lens against its exact values. Its fan's cross products cancel to a part in some thousands,
+// so the routine's answer is only as good as that cancellation allows. Each tolerance is twice
+// the first-order bound of the routine's rounding, worked from the offsets e = vertex - vertex
+// average, with u = 2^-24 and n vertices (the exact values' own rounding, 2^29 times finer, is
+// left out):
+// - a cross product D = (e2.y e1.x) - (e1.y e2.x) is formed from offsets rounded once, two
+//   rounded products and a rounded difference, so it is off by at most d = 4u (|e2.y e1.x| +
+//   |e1.y e2.x|); the sum of all d is `crossError`;
+// - the area, a sum of n positive D / 2, is off by at most crossError / 2 + (n - 1) u area;
+// - the first moment, a sum of (e1 + e2) D / 6 with |e1 + e2| <= 2 emax (emax the largest |e|),
+//   by at most emax crossError / 3 + (n + 3) u emax area; the centre, first moment / area, by
+//   that / area plus |offset| times the area's relative error (offset = centre - average);
+// - the second moment about the average, a sum of positive D q / 12 with q <= 3 emax^2, by at
+//   most emax^2 crossError / 4 + (n + 8) u of itself; the inertia about the origin, that moment
+//   plus area (|centre|^2 - |offset|^2), by that plus the area's error times
+//   ||centre|^2 - |offset|^2| plus area 2 (|centre| + |offset|) times the centre's error.
+// Doubling covers the second-order terms and the last few roundings of the parallel-axis step.
+TEST(PolygonMassTest, NearlyCollinearLensMatchesItsExactValues) {
+  const PolygonShape lens = NearlyCollinearLens();
+  const int32_t n = lens.count;
+  // Strictly convex in floats: every turn, formed in double from differences of coordinates that
+  // are exact there, exceeds the rounding of its two products and their difference.
+  for (int32_t i = 0; i < n; ++i) {
+    const Vec2 a = lens.vertices[i];
+    const Vec2 b = lens.vertices[(i + 1) % n];
+    const Vec2 c = lens.vertices[(i + 2) % n];
+    const double p = (double(b.x) - a.x) * (double(c.y) - b.y);
+    const double q = (double(b.y) - a.y) * (double(c.x) - b.x);
+    EXPECT_GT(p - q, 4.0 * DBL_EPSILON * (std::fabs(p) + std::fabs(q))) << "turn at vertex " << i;
+  }
+
+  const ExactMass exact = ExactMassOf(lens);
+  const double u = std::ldexp(1.0, -24);
+  double crossError = 0.0;
+  double largestOffset = 0.0;
+  for (int32_t i = 0; i < n; ++i) {
+    const Vec2 p1 = lens.vertices[i];
+    const Vec2 p2 = lens.vertices[(i + 1) % n];
+    const double x1 = p1.x - exact.averageX;
+    const double y1 = p1.y - exact.averageY;
+    const double x2 = p2.x - exact.averageX;
+    const double y2 = p2.y - exact.averageY;
+    crossError += 4.0 * u * (std::fabs(y2 * x1) + std::fabs(y1 * x2));
+    largestOffset = std::max(largestOffset, std::hypot(x1, y1));
+  }
+  const double area = exact.area;
+  const double offset = std::hypot(exact.centerX - exact.averageX, exact.centerY - exact.averageY);
+  const double center = std::hypot(exact.centerX, exact.centerY);
+  const double areaError = crossError / 2.0 + (n - 1) * u * area;
+  const double momentError = largestOffset * crossError / 3.0 + (n + 3) * u * largestOffset * area;
+  const double centerError = momentError / area + offset * areaError / area;
+  const double secondMomentError = largestOffset * largestOffset * crossError / 4.0 +
+                                   (n + 8) * u * exact.secondMomentAboutAverage;
+  const double inertiaError = secondMomentError +
+                              areaError * std::fabs(center * center - offset * offset) +
+                              area * 2.0 * (center + offset) * centerError;
+  // The tolerances stay small beside what they guard: the vertex average, the answer without a
+  // usable area, lies `offset` from the centroid, and its inertia 0 is far off.
+  ASSERT_LT(2.0 * areaError, 0.01 * area);
+  ASSERT_LT(2.0 * centerError, 0.02 * offset);
+  ASSERT_LT(2.0 * inertiaError, 0.02 * exact.inertiaAboutOrigin);
+
+  const float density = 2.0f;
+  MassProperties properties;
+  lens.ComputeMassProperties(&properties, density);
+  EXPECT_NEAR(properties.area, area, 2.0 * areaError);
+  EXPECT_NEAR(properties.mass, density * area, 2.0 * density * areaError);
+  EXPECT_NEAR(properties.center.x, exact.centerX, 2.0 * centerError);
+  EXPECT_NEAR(properties.center.y, exact.centerY, 2.0 * centerError);
+  EXPECT_NEAR(properties.inertia, density * exact.inertiaAboutOrigin, 2.0 * density * inertiaError);
+  const Vec2 centroid = ComputePolygonCentroid(lens.vertices, n);
+  EXPECT_NEAR(centroid.x, exact.centerX, 2.0 * centerError);
+  EXPECT_NEAR(centroid.y, exact.centerY, 2.0 * centerError);
+}
+
+// A fan whose area sums to a negative value integrates to a negative inertia about the centre, an
+// impossible answer: the polygon gets the answer for no usable area, with mass |area| * density.
+TEST(PolygonMassTest, AFanWithANegativeAreaHasNoUsableArea) {
+  struct Case {
+    const char* name;
+    PolygonShape polygon;
+    bool counterClockwise;
+  };
+  const Case cases[] = {
+      // Counter-clockwise, 1.5e8 long and about 1.6 wide: the fan's products near 1e15 round by
+      // more than twice its area (8.6e7) and sum to -1.3e8.
+      {"counter-clockwise sliver far out",
+       PolygonWith({{0.0f, -1.0f}, {0x1.039f9ep+1f, 2.625f}, {-0x1.999998p+26f, -0x1.999858p+26f}}),
+       true},
+      // Outside the contract.
+      {"clockwise quadrilateral",
+       PolygonWith({{-0.5f, 0.0f}, {0.5f, 2.0f}, {3.0f, 0.5f}, {1.0f, -1.0f}}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Vec2* v = c.polygon.vertices;
+    const int32_t n = c.polygon.count;
+    // The turn at vertex 1, exact in double for these coordinates.
+    const double turn = (double(v[1].x) - v[0].x) * (double(v[2].y) - v[0].y) -
+                        (double(v[1].y) - v[0].y) * (double(v[2].x) - v[0].x);
+    EXPECT_EQ(turn > 0.0, c.counterClockwise);
+    Vec2 average{0.0f, 0.0f};
+    for (int32_t i = 0; i < n; ++i) {
+      average = average + v[i];
+    }
+    average = average * (1.0f / static_cast<float>(n));
+    MassProperties properties;
+    c.polygon.ComputeMassProperties(&properties, 2.0f);
+    EXPECT_GT(properties.area, 0.0f);
+    EXPECT_EQ(properties.mass, 2.0f * properties.area);
+    ExpectVec2Near(properties.center, average,
+                   1e-6f * (std::fabs(average.x) + std::fabs(average.y)));
+    EXPECT_EQ(properties.inertia, 0.0f);
+  }
+}
+
 // A triangle so small that the reciprocal of its area overflows: its vertex average is still its
 // centroid.
 TEST(PolygonMassTest, AreaTooSmallToInvertGivesTheVertexAverage) {
@@ -221,6 +417,159 @@ TEST(PolygonMassTest, AreaTooSmallToInvertGivesTheVertexAverage) {
   EXPECT_EQ(properties.inertia, 0.0f);
   const Vec2 centroid = ComputePolygonCentroid(tiny.vertices, 3);
   EXPECT_NEAR(centroid.x, s, 1e-3f * s);
+}
+
+// Whether `scaled`, the polygon scaled by 2^exponent, answers exactly the polygon's answer scaled:
+// centre by 2^exponent, area and mass by its square, inertia by its fourth power, and the same
+// for ComputePolygonCentroid.
+::testing::AssertionResult ScalesExactly(const PolygonShape& polygon, int exponent) {
+  MassProperties unit;
+  polygon.ComputeMassProperties(&unit, 1.0f);
+  const PolygonShape scaled = Scaled(polygon, exponent);
+  MassProperties properties;
+  scaled.ComputeMassProperties(&properties, 1.0f);
+  const Vec2 unitCentroid = ComputePolygonCentroid(polygon.vertices, polygon.count);
+  const Vec2 centroid = ComputePolygonCentroid(scaled.vertices, scaled.count);
+  const float expected[] = {
+      std::ldexp(unit.center.x, exponent),    std::ldexp(unit.center.y, exponent),
+      std::ldexp(unit.area, 2 * exponent),    std::ldexp(unit.mass, 2 * exponent),
+      std::ldexp(unit.inertia, 4 * exponent), std::ldexp(unitCentroid.x, exponent),
+      std::ldexp(unitCentroid.y, exponent)};
+  const float actual[] = {properties.center.x, properties.center.y, properties.area,
+                          properties.mass,     properties.inertia,  centroid.x,
+                          centroid.y};
+  const char* names[] = {"center.x", "center.y",   "area",      "mass",
+                         "inertia",  "centroid.x", "centroid.y"};
+  for (int i = 0; i < 7; ++i) {
+    if (!(actual[i] == expected[i])) {
+      return ::testing::AssertionFailure() << "at 2^" << exponent << ", " << names[i] << " is "
+                                           << actual[i] << ", not " << expected[i];
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Scaling by a power of two is exact, and so is every step of the fan while the values it forms
+// are normal floats: the answer then scales to the last bit, and each test for an impossible
+// answer, formed at the scale of the value it guards, gives the same verdict at every size. Each
+// row runs over every exponent k from the least at which both inertias (about the centre and
+// about the origin) times 2^4k are normal floats to the greatest at which the inertia fits.
+TEST(PolygonMassTest, WellShapedPolygonsScaleExactlyWithAPowerOfTwoSize) {
+  PolygonShape orientedBox;
+  orientedBox.SetOrientedBox(2.0f, 0.5f, {3.0f, -1.0f}, 0.6f);
+  struct Case {
+    const char* name;
+    PolygonShape polygon;
+    int lowestExponent;
+    int highestExponent;
+  };
+  const Case cases[] = {
+      // Six of the eight vertices bunched near (1, 1): the vertex average lies far from the
+      // centroid, and the inertia is 0.111792 about the origin, 0.0390814 about the centre.
+      {"octagon",
+       PolygonWith({{0.16f, -0.16f},
+                    {0.976255f, 0.963745f},
+                    {0.98418f, 0.97582f},
+                    {0.992095f, 0.987905f},
+                    {1.0f, 1.0f},
+                    {0.987905f, 0.992095f},
+                    {0.97582f, 0.98418f},
+                    {-0.16f, 0.16f}}),
+       -30, 32},
+      {"unit right triangle", PolygonWith({{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}}), -30, 32},
+      {"quadrilateral", PolygonWith({{1.0f, -1.0f}, {3.0f, 0.5f}, {0.5f, 2.0f}, {-0.5f, 0.0f}}),
+       -32, 31},
+      {"oriented box", orientedBox, -32, 30},
+      // Far from the origin, the inertia about the origin (6.8e4) sets the upper end.
+      {"quadrilateral far out",
+       PolygonWith({{101.0f, -51.0f}, {103.0f, -49.5f}, {100.5f, -48.0f}, {99.5f, -50.0f}}), -32,
+       27},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ExactMass exact = ExactMassOf(c.polygon);
+    MassProperties unit;
+    c.polygon.ComputeMassProperties(&unit, 1.0f);
+    EXPECT_NEAR(unit.inertia, exact.inertiaAboutOrigin, 1e-5 * exact.inertiaAboutOrigin);
+    EXPECT_NEAR(unit.center.x, exact.centerX, 1e-5 * (1.0 + std::fabs(exact.centerX)));
+    EXPECT_NEAR(unit.center.y, exact.centerY, 1e-5 * (1.0 + std::fabs(exact.centerY)));
+    for (int k = c.lowestExponent; k <= c.highestExponent; ++k) {
+      EXPECT_TRUE(ScalesExactly(c.polygon, k));
+    }
+  }
+}
+
+// A seeded search over convex polygons, each at every power-of-two size from where its inertia
+// about the centre times 2^4k is a normal float with 2^12 to spare (so that the fan's smaller
+// terms, a short edge's, stay normal too) to where the larger of its inertia about the origin and
+// its second moment about the vertex average still fits twice over. At size 1 each matches its
+// exact values, so its plain answer is a possible one; no test for an impossible answer may take
+// it away at any size, and it scales exactly.
+TEST(PolygonMassTest, SeededConvexPolygonsKeepTheirAnswerAtEverySize) {
+  std::mt19937 random(2024u);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::uniform_real_distribution<float> symmetric(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> quarter(0, 3);
+  std::uniform_int_distribution<int> thinness(0, 6);
+  for (int32_t trial = 0; trial < 2000; ++trial) {
+    SCOPED_TRACE(trial);
+    const float size = std::exp2(unit(random));
+    PolygonShape polygon;
+    if (trial % 2 == 0) {
+      // The hull of eight points in a turned box up to 64 times longer than wide, moved away from
+      // the origin by up to four times its size.
+      const Rotation turn = Rotation::FromAngle(6.2831853f * unit(random));
+      const float aspect = std::ldexp(1.0f, -thinness(random));
+      const Vec2 shift{4.0f * symmetric(random), 4.0f * symmetric(random)};
+      Vec2 points[kMaxPolygonVertices];
+      for (Vec2& p : points) {
+        p = (turn.Rotate({symmetric(random), aspect * symmetric(random)}) + shift) * size;
+      }
+      polygon.SetConvexHull(points, kMaxPolygonVertices);
+      ASSERT_GE(polygon.count, 3);
+    } else {
+      // Like the octagon above: a narrow base of two vertices and six bunched on a short arc at
+      // the apex, so that the vertex average lies far from the centroid, turned to lie near a
+      // diagonal, so that the two coordinates of the first moment are nearly equal.
+      const float halfBase = 0.1f + 0.15f * unit(random);
+      const float arcRadius = 0.005f + 0.02f * unit(random);
+      const Rotation turn = Rotation::FromAngle(1.5707963f * static_cast<float>(quarter(random)) -
+                                                0.7853982f + 0.01f * symmetric(random));
+      polygon.count = kMaxPolygonVertices;
+      polygon.vertices[0] = {-halfBase, 0.0f};
+      polygon.vertices[1] = {halfBase, 0.0f};
+      for (int32_t j = 0; j < 6; ++j) {
+        const Rotation onArc =
+            Rotation::FromAngle(1.5707963f + 0.24f * (static_cast<float>(j) - 2.5f));
+        polygon.vertices[2 + j] = Vec2{0.0f, 1.0f - arcRadius} + onArc.Rotate({arcRadius, 0.0f});
+      }
+      for (int32_t j = 0; j < polygon.count; ++j) {
+        polygon.vertices[j] = turn.Rotate(polygon.vertices[j]) * size;
+      }
+    }
+
+    const ExactMass exact = ExactMassOf(polygon);
+    MassProperties properties;
+    polygon.ComputeMassProperties(&properties, 1.0f);
+    const double extent = std::hypot(exact.centerX, exact.centerY) + 2.0 * size;
+    EXPECT_NEAR(properties.area, exact.area, 1e-4 * exact.area);
+    EXPECT_NEAR(properties.center.x, exact.centerX, 1e-5 * extent);
+    EXPECT_NEAR(properties.center.y, exact.centerY, 1e-5 * extent);
+    EXPECT_NEAR(properties.inertia, exact.inertiaAboutOrigin, 1e-4 * exact.inertiaAboutOrigin);
+
+    const double largest = std::max(exact.inertiaAboutOrigin, exact.secondMomentAboutAverage);
+    const int lowest = static_cast<int>(
+        std::ceil((std::log2(FLT_MIN) + 12.0 - std::log2(exact.inertiaAboutCenter)) / 4.0));
+    const int highest =
+        static_cast<int>(std::floor((std::log2(FLT_MAX / 2.0) - std::log2(largest)) / 4.0));
+    for (int k = lowest; k <= highest; ++k) {
+      const ::testing::AssertionResult scales = ScalesExactly(polygon, k);
+      if (!scales) {
+        ADD_FAILURE() << scales.message();
+        break;
+      }
+    }
+  }
 }
 
 // Seeded random convex polygons against a double-precision integration about the origin.

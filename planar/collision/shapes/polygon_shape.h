@@ -42,6 +42,11 @@ inline constexpr float kWeldToleranceSq = (1.0f / 256.0f) * (1.0f / 256.0f);
 //   vertices on one line, say); the polygon then keeps its area and mass (zero or nearly), and
 //   gets the average of its vertices as centre (the midpoint for two) and inertia 0. Vertices on
 //   one line whose rounding leaves a possible answer keep that answer's tiny mass and inertia.
+//   Clockwise vertices, outside the contract, integrate to a negative inertia about the centre
+//   and get the vertex average and inertia 0 with mass |area| * density.
+//   Each test is formed at the scale of what it guards, so scaling the vertices by a power of two
+//   scales the answer exactly (centre by s, area and mass by s^2, inertia by s^4) wherever the
+//   fan's values stay normal floats.
 class PolygonShape final : public Shape {
  public:
   // type Polygon, radius = shapeSkin as read now, count 0, centroid (0, 0), and every entry of
