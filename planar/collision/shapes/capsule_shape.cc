@@ -5,6 +5,7 @@
 #include <new>
 
 #include "planar/collision/shapes/internal/capsule_ray_cast.h"
+#include "planar/collision/shapes/internal/hit_checks.h"
 #include "planar/collision/shapes/ray_segment.h"
 #include "planar/common/settings.h"
 
@@ -34,9 +35,11 @@ CapApproach MeasureCap(Vec2 center, Vec2 from, Vec2 d, float rr, float radius) {
   return {offset, along, along * along - rr * excess};
 }
 
-// The entry parameter into the cap, scaled by rr, when it lies in [0, maxEntry]. Written so that
-// a NaN operand misses.
-bool EnterCap(const CapApproach& cap, float maxEntry, float* entry) {
+// The entry into the cap, scaled by rr and as a fraction of the ray, when the scaled entry lies in
+// [0, maxEntry] (maxEntry = rr * maxFraction) and the fraction may be reported: the quotient can
+// round past maxFraction. Written so that a NaN operand misses.
+bool EnterCap(const CapApproach& cap, float rr, float maxEntry, float maxFraction, float* entry,
+              float* fraction) {
   if (cap.sigma < 0.0f) {
     return false;
   }
@@ -44,14 +47,25 @@ bool EnterCap(const CapApproach& cap, float maxEntry, float* entry) {
   if (!(scaledEntry >= 0.0f && scaledEntry <= maxEntry)) {
     return false;
   }
+  const float entryFraction = scaledEntry / rr;
+  if (!internal::FractionWithinRay(entryFraction, maxFraction)) {
+    return false;
+  }
   *entry = scaledEntry;
+  *fraction = entryFraction;
   return true;
 }
 
-void WriteCapHit(RayHit* hit, const CapApproach& cap, Vec2 d, float fraction) {
+// Writes the hit on the cap at `fraction`, whose normal is the hit point less the cap's centre;
+// false, with `hit` untouched, when that vector has no direction.
+bool WriteCapHit(RayHit* hit, const CapApproach& cap, Vec2 d, float fraction) {
+  Vec2 normal = {cap.offset.x + fraction * d.x, cap.offset.y + fraction * d.y};
+  if (!internal::NormalizeHitNormal(&normal)) {
+    return false;
+  }
   hit->fraction = fraction;
-  hit->normal = {cap.offset.x + fraction * d.x, cap.offset.y + fraction * d.y};
-  hit->normal.Normalize();
+  hit->normal = normal;
+  return true;
 }
 
 // CapsuleShape::RayCast after its start test, in the world frame; see RayCastOutsideCapsule.
@@ -90,15 +104,15 @@ inline bool CastFromOutside(RayHit* hit, const RayInput& input, Vec2 w1, Vec2 w2
   const float maxEntry = rr * input.maxFraction;
 
   float firstEntry;
+  float firstFraction;
   float secondEntry;
-  if (!EnterCap(first, maxEntry, &firstEntry)) {
-    if (!EnterCap(second, maxEntry, &secondEntry)) {
+  float secondFraction;
+  if (!EnterCap(first, rr, maxEntry, input.maxFraction, &firstEntry, &firstFraction)) {
+    if (!EnterCap(second, rr, maxEntry, input.maxFraction, &secondEntry, &secondFraction)) {
       return false;
     }
-    WriteCapHit(hit, second, d, secondEntry / rr);
-    return true;
+    return WriteCapHit(hit, second, d, secondFraction);
   }
-  const float firstFraction = firstEntry / rr;
 
   // With a short core and a large radius the ray can enter the farther cap first, and the nearer
   // cap's entry then lies inside the capsule. So when both caps are entered, the second cap wins
@@ -111,15 +125,12 @@ inline bool CastFromOutside(RayHit* hit, const RayInput& input, Vec2 w1, Vec2 w2
   const float gap = -second.along - firstEntry;
   const bool secondCannotBeEarlier =
       gap > 0.0f && gap * gap > second.sigma && -second.along - gap >= firstEntry;
-  if (!secondCannotBeEarlier && EnterCap(second, maxEntry, &secondEntry)) {
-    const float secondFraction = secondEntry / rr;
-    if (secondFraction < firstFraction) {
-      WriteCapHit(hit, second, d, secondFraction);
-      return true;
-    }
+  if (!secondCannotBeEarlier &&
+      EnterCap(second, rr, maxEntry, input.maxFraction, &secondEntry, &secondFraction) &&
+      secondFraction < firstFraction) {
+    return WriteCapHit(hit, second, d, secondFraction);
   }
-  WriteCapHit(hit, first, d, firstFraction);
-  return true;
+  return WriteCapHit(hit, first, d, firstFraction);
 }
 
 }  // namespace
