@@ -118,10 +118,19 @@ inline bool CastFromOutside(RayHit* hit, const RayInput& input, Vec2 w1, Vec2 w2
   // cap's entry then lies inside the capsule. So when both caps are entered, the second cap wins
   // only with a strictly smaller fraction; on an exact tie the cap tried first is kept.
   //
-  // The second cap's root is skipped when its entry -along - sqrt(sigma) cannot come out below
-  // firstEntry: with gap = -along - firstEntry positive and gap^2 > sigma the rounded root is at
-  // most gap, so the rounded entry is at least -along - gap as rounded, which the third test holds
-  // at firstEntry or above (it can fail only where gap itself was rounded up).
+  // The second cap's root is skipped when its entry cannot come out below firstEntry. With
+  // A = -second.along (exact) and r the rounded sqrt(sigma), that entry is A - r, rounded. Each
+  // step rests on one property: rounding to nearest never reverses an order, x <= y giving
+  // round(x) <= round(y), and a float rounds to itself.
+  // 1. gap = A - firstEntry, rounded, is positive and gap * gap rounds above sigma. Were the exact
+  //    gap^2 at most sigma (a float), its rounding could not exceed sigma; so gap^2 > sigma, the
+  //    exact sqrt(sigma) lies below gap, and r, its rounding, is at most gap. (A negative sigma
+  //    misses the cap anyway.)
+  // 2. From r <= gap, A - r >= A - gap exactly, so round(A - r) >= round(A - gap).
+  // 3. round(A - gap) >= firstEntry is the third test. Exactly it would be an identity; it can
+  //    fail only where gap itself was rounded up.
+  // So the second entry is at least firstEntry, and its quotient by rr at least firstFraction
+  // (the same property once more): the second cap cannot win, and its root is not needed.
   const float gap = -second.along - firstEntry;
   const bool secondCannotBeEarlier =
       gap > 0.0f && gap * gap > second.sigma && -second.along - gap >= firstEntry;
