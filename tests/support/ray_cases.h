@@ -61,13 +61,18 @@ enum class RayMatch {
 };
 
 // Casts every case against child `childIndex` of `shape` placed by `xf`. A miss must leave the
-// sentinel in place.
+// sentinel in place. Every row is reported: a row that hits where it should miss, or the other
+// way round, fails alone and its remaining checks are skipped.
 inline void RunRayCases(const Shape& shape, const Transform& xf, const std::vector<RayCase>& cases,
                         int32_t childIndex = 0, RayMatch match = RayMatch::kNear) {
   for (const RayCase& c : cases) {
     SCOPED_TRACE(c.name);
     RayHit hit = kSentinelHit;
-    ASSERT_EQ(shape.RayCast(&hit, c.input, xf, childIndex), c.hits);
+    const bool hits = shape.RayCast(&hit, c.input, xf, childIndex);
+    EXPECT_EQ(hits, c.hits);
+    if (hits != c.hits) {
+      continue;
+    }
     if (!c.hits) {
       ExpectUntouched(hit);
       continue;

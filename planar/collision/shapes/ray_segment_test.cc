@@ -116,7 +116,11 @@ TEST(RayVsSegmentOneSidedTest, Cases) {
   for (const OneSidedCase& c : cases) {
     SCOPED_TRACE(c.name);
     RayHit hit = kSentinelHit;
-    ASSERT_EQ(RayVsSegmentOneSided(&hit, c.input, c.a, c.b), c.hits);
+    const bool hits = RayVsSegmentOneSided(&hit, c.input, c.a, c.b);
+    EXPECT_EQ(hits, c.hits);
+    if (hits != c.hits) {
+      continue;
+    }
     if (c.hits) {
       EXPECT_EQ(hit.fraction, c.fraction);
       EXPECT_EQ(hit.normal.x, c.normal.x);
@@ -217,7 +221,11 @@ TEST(RayVsSegmentTwoSidedTest, Cases) {
     SCOPED_TRACE(c.name);
     Vec2 normal = kSentinelHit.normal;
     float fraction = kSentinelHit.fraction;
-    ASSERT_EQ(RayVsSegmentTwoSided(c.p1, c.p2, c.q1, c.q2, &normal, &fraction), c.hits);
+    const bool hits = RayVsSegmentTwoSided(c.p1, c.p2, c.q1, c.q2, &normal, &fraction);
+    EXPECT_EQ(hits, c.hits);
+    if (hits != c.hits) {
+      continue;
+    }
     if (c.hits) {
       EXPECT_NEAR(fraction, c.fraction, 1e-6f);
       EXPECT_EQ(normal.x, c.normal.x);
