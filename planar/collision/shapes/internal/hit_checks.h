@@ -39,16 +39,19 @@ namespace planar::internal {
 }
 
 // Vec2::Normalize on a hit's normal where it gives a unit vector, ScaleToUnit where it does not.
-// False, with `normal` unspecified, when the vector has no direction.
+// False, with `normal` untouched, when the vector has no direction.
 [[nodiscard]] inline bool NormalizeHitNormal(Vec2* normal) {
-  const Vec2 direction = *normal;
-  const float length = normal->Normalize();
-  // Normalize returns 0 below kEpsilon and an infinite or NaN length where the squares overflow;
-  // only a finite positive length means a unit result.
-  if (length > 0.0f && length <= FLT_MAX) {
+  // The steps of Vec2::Normalize, bit for bit, taken for a length from kEpsilon to the largest
+  // float: below, Normalize would leave the vector short; beyond, the squares overflowed. The two
+  // comparisons of the range serve both, where Normalize and a test of its result would take three.
+  const float length = std::sqrt(normal->x * normal->x + normal->y * normal->y);
+  if (length >= kEpsilon && length <= FLT_MAX) {
+    const float inverse = 1.0f / length;
+    normal->x *= inverse;
+    normal->y *= inverse;
     return true;
   }
-  return ScaleToUnit(direction, normal);
+  return ScaleToUnit(*normal, normal);
 }
 
 }  // namespace planar::internal
