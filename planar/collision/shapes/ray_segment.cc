@@ -67,6 +67,7 @@ bool RayVsSegmentTwoSided(Vec2 p1, Vec2 p2, Vec2 q1, Vec2 q2, Vec2* normal, floa
   if (!(std::fabs(span) <= FLT_MAX)) {
     return false;
   }
+  const float crossing = areaP1 / span;
 
   Vec2 segmentNormal = RightPerpendicular(q2 - q1);
   if (!internal::NormalizeHitNormal(&segmentNormal)) {
@@ -75,7 +76,7 @@ bool RayVsSegmentTwoSided(Vec2 p1, Vec2 p2, Vec2 q1, Vec2 q2, Vec2* normal, floa
   if (Dot(segmentNormal, q1 - p1) > 0.0f) {
     segmentNormal = -segmentNormal;
   }
-  *fraction = areaP1 / span;
+  *fraction = crossing;
   *normal = segmentNormal;
   return true;
 }
