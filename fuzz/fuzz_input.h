@@ -3,6 +3,7 @@
 // so that both degenerate and meaningful geometry is reached. Reading past the end yields zeroes.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,17 @@ class FuzzInput {
     const float x = Float();
     const float y = Float();
     return {x, y};
+  }
+
+  // A power of two for a target to build its scene at: 1 for half of the selector bytes,
+  // otherwise 2^k with k from -149 (the smallest denormal) to 127 (the largest power of two).
+  // Ordinary and grid values times this scale keep their shape and reach the whole float range;
+  // raw bit patterns alone rarely give a meaningful scene at its ends.
+  float Scale() {
+    if (Byte() < 128) {
+      return 1.0f;
+    }
+    return std::ldexp(1.0f, Int(-149, 127));
   }
 
   Transform Placement() {

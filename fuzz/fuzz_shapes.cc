@@ -1,12 +1,92 @@
-// Builds one shape of any kind from arbitrary bytes, through every set-up routine, and asks it
-// every virtual operation of Shape, including Clone into a small block allocator.
+// Builds one shape of any kind from arbitrary bytes, through every set-up routine, at a scale
+// anywhere in the float range, and asks it every virtual operation of Shape, including Clone into
+// a small block allocator. Checks the ray cast's contract on every child: a hit has a finite
+// fraction in [0, maxFraction] and a finite unit normal, and a miss leaves the RayHit untouched.
+// A hit is cast again with maxFraction at its fraction and one step below, where a bound checked
+// in scaled form and divided afterwards could round past maxFraction.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/shape_builder.h"
 #include "planar/common/settings.h"
 #include "planar/platform/small_block_allocator.h"
+
+namespace {
+
+// How far from 1 the length of a hit's normal may lie. Normalising (a square root, a reciprocal
+// and a product), a division by the larger coordinate first where the vector is too short or too
+// long for that, and the turn by the placement's rotation (whose own length is one to within a
+// unit of rounding) add up to about 9 units of 2^-24, 5e-7. A normal that was never normalised is
+// off by far more: zero, NaN or the length of its piece.
+constexpr double kUnitNormalTolerance = 1e-6;
+
+// Values no ray cast writes: the output is pre-filled with them and compared bit for bit after a
+// miss.
+constexpr planar::RayHit kSentinelHit = {{-7.0f, -9.0f}, -11.0f};
+
+bool WithinContract(const planar::RayHit& hit, float maxFraction) {
+  const double length =
+      std::hypot(static_cast<double>(hit.normal.x), static_cast<double>(hit.normal.y));
+  // Written so that a NaN fraction or normal fails.
+  return std::isfinite(hit.fraction) && hit.fraction >= 0.0f && hit.fraction <= maxFraction &&
+         std::fabs(length - 1.0) <= kUnitNormalTolerance;
+}
+
+// Casts `ray` against `child` and traps when the answer breaks the contract; true on a hit, which
+// is then in `hit`.
+bool CheckedRayCast(const planar::Shape& shape, const planar::RayInput& ray,
+                    const planar::Transform& placement, int32_t child, planar::RayHit* hit) {
+  *hit = kSentinelHit;
+  const bool hits = shape.RayCast(hit, ray, placement, child);
+  const bool kept = hits ? WithinContract(*hit, ray.maxFraction)
+                         : std::memcmp(hit, &kSentinelHit, sizeof(kSentinelHit)) == 0;
+  if (!kept) {
+    __builtin_trap();
+  }
+  return hits;
+}
+
+// Multiplies every length of the built shape (points, radius, centre) by `scale`; the polygon's
+// unit normals keep their direction and stay as they are.
+void ScaleShape(planar::fuzz::AnyShape* any, float scale) {
+  switch (any->active->type) {
+    case planar::ShapeType::Circle:
+      any->circle.center = scale * any->circle.center;
+      any->circle.radius *= scale;
+      break;
+    case planar::ShapeType::Segment:
+      any->segment.start = scale * any->segment.start;
+      any->segment.end = scale * any->segment.end;
+      any->segment.radius *= scale;
+      break;
+    case planar::ShapeType::Capsule:
+      any->capsule.start = scale * any->capsule.start;
+      any->capsule.end = scale * any->capsule.end;
+      any->capsule.radius *= scale;
+      break;
+    case planar::ShapeType::Polyline:
+      for (int32_t i = 0; i < any->polyline.count; ++i) {
+        any->polyline.vertices[i] = scale * any->polyline.vertices[i];
+      }
+      any->polyline.prevVertex = scale * any->polyline.prevVertex;
+      any->polyline.nextVertex = scale * any->polyline.nextVertex;
+      any->polyline.radius *= scale;
+      break;
+    case planar::ShapeType::Polygon:
+      for (int32_t i = 0; i < any->polygon.count; ++i) {
+        any->polygon.vertices[i] = scale * any->polygon.vertices[i];
+      }
+      any->polygon.centroid = scale * any->polygon.centroid;
+      any->polygon.radius *= scale;
+      break;
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   planar::fuzz::FuzzInput in(data, size);
@@ -31,8 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static_cast<void>(planar::ComputePolygonCentroid(copy.vertices, copy.count));
   }
 
-  const planar::Transform placement = in.Placement();
-  const planar::RayInput ray{in.Point(), in.Point(), in.Float()};
+  // The whole scene, skin included, at one power-of-two scale.
+  const float scale = in.Scale();
+  if (scale != 1.0f) {
+    ScaleShape(&any, scale);
+    planar::shapeSkin *= scale;
+  }
+  planar::Transform placement = in.Placement();
+  placement.position = scale * placement.position;
+  const planar::Vec2 from = scale * in.Point();
+  const planar::Vec2 to = scale * in.Point();
+  const planar::RayInput ray{from, to, in.Float()};
   const bool includeMargin = (in.Byte() & 1) != 0;
   const planar::Vec2 probe = in.Point();
 
@@ -42,8 +131,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   shape.ComputeMassProperties(&mass, in.Float());
 
   for (int32_t child = 0; child < shape.ChildCount(); ++child) {
-    planar::RayHit hit{};
-    static_cast<void>(shape.RayCast(&hit, ray, placement, child));
+    planar::RayHit hit;
+    if (CheckedRayCast(shape, ray, placement, child, &hit)) {
+      for (const float maxFraction : {hit.fraction, std::nextafter(hit.fraction, -INFINITY)}) {
+        planar::RayHit bounded;
+        static_cast<void>(
+            CheckedRayCast(shape, {from, to, maxFraction}, placement, child, &bounded));
+      }
+    }
     planar::Aabb box{};
     shape.ComputeBounds(&box, placement, child, includeMargin);
   }

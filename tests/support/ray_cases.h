@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,30 @@ inline void ExpectUntouched(const RayHit& hit) {
   EXPECT_EQ(hit.normal.x, kSentinelHit.normal.x);
   EXPECT_EQ(hit.normal.y, kSentinelHit.normal.y);
   EXPECT_EQ(hit.fraction, kSentinelHit.fraction);
+}
+
+// How far from 1 the length of a reported normal may lie. Normalising (a square root, a reciprocal
+// and a product), a division by the larger coordinate first where the vector is too short or too
+// long for that, and the turn by a unit rotation add up to about 9 units of 2^-24 (5e-7); the
+// largest seen is under 4. A normal that was never normalised is off by far more: zero, NaN or
+// the length of its piece.
+inline constexpr double kUnitNormalTolerance = 1e-6;
+
+// The contract of Shape::RayCast for one cast of `input` whose output was pre-filled with
+// kSentinelHit: a hit has a finite fraction in [0, input.maxFraction] and a finite unit normal; a
+// miss leaves the sentinel in place.
+inline void ExpectWithinContract(bool hits, const RayHit& hit, const RayInput& input) {
+  if (!hits) {
+    ExpectUntouched(hit);
+    return;
+  }
+  EXPECT_TRUE(std::isfinite(hit.fraction)) << "fraction " << hit.fraction;
+  EXPECT_GE(hit.fraction, 0.0f);
+  EXPECT_LE(hit.fraction, input.maxFraction);
+  const double length =
+      std::hypot(static_cast<double>(hit.normal.x), static_cast<double>(hit.normal.y));
+  EXPECT_NEAR(length, 1.0, kUnitNormalTolerance)
+      << "normal (" << hit.normal.x << ", " << hit.normal.y << ")";
 }
 
 struct RayCase {
@@ -36,13 +61,18 @@ enum class RayMatch {
 };
 
 // Casts every case against child `childIndex` of `shape` placed by `xf`. A miss must leave the
-// sentinel in place.
+// sentinel in place. Every row is reported: a row that hits where it should miss, or the other
+// way round, fails alone and its remaining checks are skipped.
 inline void RunRayCases(const Shape& shape, const Transform& xf, const std::vector<RayCase>& cases,
                         int32_t childIndex = 0, RayMatch match = RayMatch::kNear) {
   for (const RayCase& c : cases) {
     SCOPED_TRACE(c.name);
     RayHit hit = kSentinelHit;
-    ASSERT_EQ(shape.RayCast(&hit, c.input, xf, childIndex), c.hits);
+    const bool hits = shape.RayCast(&hit, c.input, xf, childIndex);
+    EXPECT_EQ(hits, c.hits);
+    if (hits != c.hits) {
+      continue;
+    }
     if (!c.hits) {
       ExpectUntouched(hit);
       continue;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "planar/collision/shapes/internal/capsule_ray_cast.h"
+#include "planar/collision/shapes/internal/hit_checks.h"
 #include "planar/collision/shapes/ray_segment.h"
 #include "planar/common/settings.h"
 
@@ -34,9 +35,11 @@ CapApproach MeasureCap(Vec2 center, Vec2 from, Vec2 d, float rr, float radius) {
   return {offset, along, along * along - rr * excess};
 }
 
-// The entry parameter into the cap, scaled by rr, when it lies in [0, maxEntry]. Written so that
-// a NaN operand misses.
-bool EnterCap(const CapApproach& cap, float maxEntry, float* entry) {
+// The entry into the cap, scaled by rr and as a fraction of the ray, when the scaled entry lies in
+// [0, maxEntry] (maxEntry = rr * maxFraction) and the fraction may be reported: the quotient can
+// round past maxFraction. Written so that a NaN operand misses.
+bool EnterCap(const CapApproach& cap, float rr, float maxEntry, float maxFraction, float* entry,
+              float* fraction) {
   if (cap.sigma < 0.0f) {
     return false;
   }
@@ -44,14 +47,25 @@ bool EnterCap(const CapApproach& cap, float maxEntry, float* entry) {
   if (!(scaledEntry >= 0.0f && scaledEntry <= maxEntry)) {
     return false;
   }
+  const float entryFraction = scaledEntry / rr;
+  if (!internal::FractionWithinRay(entryFraction, maxFraction)) {
+    return false;
+  }
   *entry = scaledEntry;
+  *fraction = entryFraction;
   return true;
 }
 
-void WriteCapHit(RayHit* hit, const CapApproach& cap, Vec2 d, float fraction) {
+// Writes the hit on the cap at `fraction`, whose normal is the hit point less the cap's centre;
+// false, with `hit` untouched, when that vector has no direction.
+bool WriteCapHit(RayHit* hit, const CapApproach& cap, Vec2 d, float fraction) {
+  Vec2 normal = {cap.offset.x + fraction * d.x, cap.offset.y + fraction * d.y};
+  if (!internal::NormalizeHitNormal(&normal)) {
+    return false;
+  }
   hit->fraction = fraction;
-  hit->normal = {cap.offset.x + fraction * d.x, cap.offset.y + fraction * d.y};
-  hit->normal.Normalize();
+  hit->normal = normal;
+  return true;
 }
 
 // CapsuleShape::RayCast after its start test, in the world frame; see RayCastOutsideCapsule.
@@ -90,36 +104,42 @@ inline bool CastFromOutside(RayHit* hit, const RayInput& input, Vec2 w1, Vec2 w2
   const float maxEntry = rr * input.maxFraction;
 
   float firstEntry;
+  float firstFraction;
   float secondEntry;
-  if (!EnterCap(first, maxEntry, &firstEntry)) {
-    if (!EnterCap(second, maxEntry, &secondEntry)) {
+  float secondFraction;
+  if (!EnterCap(first, rr, maxEntry, input.maxFraction, &firstEntry, &firstFraction)) {
+    if (!EnterCap(second, rr, maxEntry, input.maxFraction, &secondEntry, &secondFraction)) {
       return false;
     }
-    WriteCapHit(hit, second, d, secondEntry / rr);
-    return true;
+    return WriteCapHit(hit, second, d, secondFraction);
   }
-  const float firstFraction = firstEntry / rr;
 
   // With a short core and a large radius the ray can enter the farther cap first, and the nearer
   // cap's entry then lies inside the capsule. So when both caps are entered, the second cap wins
   // only with a strictly smaller fraction; on an exact tie the cap tried first is kept.
   //
-  // The second cap's root is skipped when its entry -along - sqrt(sigma) cannot come out below
-  // firstEntry: with gap = -along - firstEntry positive and gap^2 > sigma the rounded root is at
-  // most gap, so the rounded entry is at least -along - gap as rounded, which the third test holds
-  // at firstEntry or above (it can fail only where gap itself was rounded up).
+  // The second cap's root is skipped when its entry cannot come out below firstEntry. With
+  // A = -second.along (exact) and r the rounded sqrt(sigma), that entry is A - r, rounded. Each
+  // step rests on one property: rounding to nearest never reverses an order, x <= y giving
+  // round(x) <= round(y), and a float rounds to itself.
+  // 1. gap = A - firstEntry, rounded, is positive and gap * gap rounds above sigma. Were the exact
+  //    gap^2 at most sigma (a float), its rounding could not exceed sigma; so gap^2 > sigma, the
+  //    exact sqrt(sigma) lies below gap, and r, its rounding, is at most gap. (A negative sigma
+  //    misses the cap anyway.)
+  // 2. From r <= gap, A - r >= A - gap exactly, so round(A - r) >= round(A - gap).
+  // 3. round(A - gap) >= firstEntry is the third test. Exactly it would be an identity; it can
+  //    fail only where gap itself was rounded up.
+  // So the second entry is at least firstEntry, and its quotient by rr at least firstFraction
+  // (the same property once more): the second cap cannot win, and its root is not needed.
   const float gap = -second.along - firstEntry;
   const bool secondCannotBeEarlier =
       gap > 0.0f && gap * gap > second.sigma && -second.along - gap >= firstEntry;
-  if (!secondCannotBeEarlier && EnterCap(second, maxEntry, &secondEntry)) {
-    const float secondFraction = secondEntry / rr;
-    if (secondFraction < firstFraction) {
-      WriteCapHit(hit, second, d, secondFraction);
-      return true;
-    }
+  if (!secondCannotBeEarlier &&
+      EnterCap(second, rr, maxEntry, input.maxFraction, &secondEntry, &secondFraction) &&
+      secondFraction < firstFraction) {
+    return WriteCapHit(hit, second, d, secondFraction);
   }
-  WriteCapHit(hit, first, d, firstFraction);
-  return true;
+  return WriteCapHit(hit, first, d, firstFraction);
 }
 
 }  // namespace

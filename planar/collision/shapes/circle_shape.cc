@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "planar/collision/shapes/internal/hit_checks.h"
+
 namespace planar {
 
 namespace {
@@ -51,9 +53,13 @@ bool CircleShape::RayCast(RayHit* hit, const RayInput& input, const Transform& t
   }
 
   const float fraction = a / rr;
+  Vec2 normal = {d.x * fraction + s.x, d.y * fraction + s.y};
+  if (!internal::FractionWithinRay(fraction, input.maxFraction) ||
+      !internal::NormalizeHitNormal(&normal)) {
+    return false;
+  }
   hit->fraction = fraction;
-  hit->normal = {d.x * fraction + s.x, d.y * fraction + s.y};
-  hit->normal.Normalize();
+  hit->normal = normal;
   return true;
 }
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cfloat>
 #include <cmath>
 #include <new>
 
 #include "planar/collision/shapes/internal/capsule_ray_cast.h"
+#include "planar/collision/shapes/internal/hit_checks.h"
 #include "planar/common/settings.h"
 
 namespace planar {
@@ -60,12 +62,20 @@ bool RayCastThin(const PolygonShape& polygon, RayHit* hit, const RayInput& input
     }
   }
 
-  // No face entered after the start: the ray starts inside or on the boundary.
-  if (entryFace < 0) {
+  // No face entered after the start: the ray starts inside or on the boundary. The entry lies
+  // within maxFraction, but a quotient that overflowed (only an infinite maxFraction admits it)
+  // is no fraction to report.
+  if (entryFace < 0 || !(lower <= FLT_MAX)) {
     return false;
   }
 
-  hit->normal = transform.rotation.Rotate(polygon.normals[entryFace]);
+  // A face shorter than kEpsilon keeps its perpendicular unnormalised (SetSegment): it is scaled
+  // to unit length here. The normal of an entered face is never zero.
+  Vec2 normal = polygon.normals[entryFace];
+  if (!(normal.LengthSquared() >= kEpsilonSq) && !internal::ScaleToUnit(normal, &normal)) {
+    return false;
+  }
+  hit->normal = transform.rotation.Rotate(normal);
   hit->fraction = lower;
   return true;
 }

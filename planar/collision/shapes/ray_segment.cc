@@ -1,5 +1,10 @@
 #include "planar/collision/shapes/ray_segment.h"
 
+#include <cfloat>
+#include <cmath>
+
+#include "planar/collision/shapes/internal/hit_checks.h"
+
 namespace planar {
 
 bool RayVsSegmentOneSided(RayHit* hit, const RayInput& input, Vec2 a, Vec2 b) {
@@ -7,9 +12,10 @@ bool RayVsSegmentOneSided(RayHit* hit, const RayInput& input, Vec2 a, Vec2 b) {
   Vec2 normal = RightPerpendicular(e);
   const Vec2 r = input.to - input.from;
 
-  // Every test below is written so that a NaN operand fails it: a miss.
+  // Every test below is written so that a NaN operand fails it: a miss. An approach value that
+  // overflowed (ray and segment lengths whose product passes the float range) leaves no fraction.
   const float approach = -Dot(r, normal);
-  if (!(approach > kRaySegmentSlop)) {
+  if (!(approach > kRaySegmentSlop && approach <= FLT_MAX)) {
     return false;
   }
 
@@ -28,9 +34,13 @@ bool RayVsSegmentOneSided(RayHit* hit, const RayInput& input, Vec2 a, Vec2 b) {
     return false;
   }
 
-  normal.Normalize();
+  const float fraction = height / approach;
+  if (!internal::FractionWithinRay(fraction, input.maxFraction) ||
+      !internal::NormalizeHitNormal(&normal)) {
+    return false;
+  }
   hit->normal = normal;
-  hit->fraction = height / approach;
+  hit->fraction = fraction;
   return true;
 }
 
@@ -51,13 +61,22 @@ bool RayVsSegmentTwoSided(Vec2 p1, Vec2 p2, Vec2 q1, Vec2 q2, Vec2* normal, floa
     return false;
   }
 
-  *fraction = areaP1 / (areaP1 - areaP2);
+  // The two measures have opposite signs, so the difference adds their magnitudes; where that sum
+  // overflows the quotient is no position along the ray.
+  const float span = areaP1 - areaP2;
+  if (!(std::fabs(span) <= FLT_MAX)) {
+    return false;
+  }
+  const float crossing = areaP1 / span;
 
   Vec2 segmentNormal = RightPerpendicular(q2 - q1);
-  segmentNormal.Normalize();
+  if (!internal::NormalizeHitNormal(&segmentNormal)) {
+    return false;
+  }
   if (Dot(segmentNormal, q1 - p1) > 0.0f) {
     segmentNormal = -segmentNormal;
   }
+  *fraction = crossing;
   *normal = segmentNormal;
   return true;
 }

@@ -100,11 +100,27 @@ TEST(RayVsSegmentOneSidedTest, Cases) {
       {"NaN maxFraction", {{0.5f, -1.0f}, {0.5f, 1.0f}, kNaN}, a, b, false, 0, {}},
       {"NaN a", UpwardRayAt(0.5f), {kNaN, 0.0f}, b, false, 0, {}},
       {"NaN b", UpwardRayAt(0.5f), a, {1.0f, kNaN}, false, 0, {}},
+      // A segment shorter than kEpsilon still gives the unit front normal.
+      {"segment 1e-8 long", UpwardRayAt(0.5e-8f), a, {1e-8f, 0.0f}, true, 0.5f, down},
+      // Products past the float range leave no fraction: the height and approach values both
+      // overflow (their quotient would be NaN), or the approach value alone (the quotient 0).
+      {"height and approach overflow",
+       {{0.5f, -1e38f}, {0.5f, 1e38f}, 1.0f},
+       a,
+       {10.0f, 0.0f},
+       false,
+       0,
+       {}},
+      {"approach overflows", {{0.5f, -1.0f}, {0.5f, 3e38f}, 1.0f}, a, {10.0f, 0.0f}, false, 0, {}},
   };
   for (const OneSidedCase& c : cases) {
     SCOPED_TRACE(c.name);
     RayHit hit = kSentinelHit;
-    ASSERT_EQ(RayVsSegmentOneSided(&hit, c.input, c.a, c.b), c.hits);
+    const bool hits = RayVsSegmentOneSided(&hit, c.input, c.a, c.b);
+    EXPECT_EQ(hits, c.hits);
+    if (hits != c.hits) {
+      continue;
+    }
     if (c.hits) {
       EXPECT_EQ(hit.fraction, c.fraction);
       EXPECT_EQ(hit.normal.x, c.normal.x);
@@ -173,12 +189,43 @@ TEST(RayVsSegmentTwoSidedTest, Cases) {
       {"NaN p2", {-1.0f, 0.0f}, {3.0f, kNaN}, q1, q2, false, 0, {}},
       {"NaN q1", {-1.0f, 0.0f}, {3.0f, 0.0f}, {kNaN, -1.0f}, q2, false, 0, {}},
       {"NaN q2", {-1.0f, 0.0f}, {3.0f, 0.0f}, q1, {0.0f, kNaN}, false, 0, {}},
+      // Segments whose normal is shorter than kEpsilon, or whose squared length overflows, still
+      // give the unit normal.
+      {"segment 1e-8 long",
+       {-1.0f, 0.0f},
+       {3.0f, 0.0f},
+       {0.0f, -0.5e-8f},
+       {0.0f, 0.5e-8f},
+       true,
+       0.25f,
+       {-1.0f, 0.0f}},
+      {"segment 2e30 long",
+       {-1.0f, 0.0f},
+       {3.0f, 0.0f},
+       {0.0f, -1e30f},
+       {0.0f, 1e30f},
+       true,
+       0.25f,
+       {-1.0f, 0.0f}},
+      // The start's and end's measures are finite, their sum is not: no position to report.
+      {"crossing measures whose sum overflows",
+       {-1e38f, 0.0f},
+       {1e38f, 0.0f},
+       q1,
+       q2,
+       false,
+       0,
+       {}},
   };
   for (const TwoSidedCase& c : cases) {
     SCOPED_TRACE(c.name);
     Vec2 normal = kSentinelHit.normal;
     float fraction = kSentinelHit.fraction;
-    ASSERT_EQ(RayVsSegmentTwoSided(c.p1, c.p2, c.q1, c.q2, &normal, &fraction), c.hits);
+    const bool hits = RayVsSegmentTwoSided(c.p1, c.p2, c.q1, c.q2, &normal, &fraction);
+    EXPECT_EQ(hits, c.hits);
+    if (hits != c.hits) {
+      continue;
+    }
     if (c.hits) {
       EXPECT_NEAR(fraction, c.fraction, 1e-6f);
       EXPECT_EQ(normal.x, c.normal.x);

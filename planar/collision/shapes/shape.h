@@ -39,6 +39,12 @@ class Shape {
   // Casts the world ray `input` against child `childIndex` of the shape placed by `transform`.
   // True when the ray meets it at a fraction f with 0 <= f <= input.maxFraction; then `hit` holds
   // the world unit normal and f. On a miss `hit` is left untouched.
+  // Every kind keeps this for every input: a hit's f is finite and within [0, maxFraction], and
+  // its normal is finite and of unit length (up to rounding, given a unit rotation in
+  // `transform`), pieces and radii shorter than kEpsilon included. Where no such answer can be
+  // formed, the cast misses: where the arithmetic overflows (coordinates whose products pass the
+  // float range), where a hit on a zero radius leaves no normal, and for a ray with a NaN
+  // coordinate or maxFraction.
   virtual bool RayCast(RayHit* hit, const RayInput& input, const Transform& transform,
                        int32_t childIndex) const = 0;
 
