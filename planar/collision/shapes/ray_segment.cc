@@ -46,10 +46,11 @@ bool RayVsSegmentOneSided(RayHit* hit, const RayInput& input, Vec2 a, Vec2 b) {
 
 bool RayVsSegmentTwoSided(Vec2 p1, Vec2 p2, Vec2 q1, Vec2 q2, Vec2* normal, float* fraction) {
   // Twice the signed areas of p1, p2 with each segment point: the segment points' sides of the
-  // ray's line. Both strictly on one side is a miss; written so that a NaN product misses too.
+  // ray's line. Both strictly on one side is a miss. The sides are compared by sign, not by the
+  // sign of a product, which underflows to 0 for tiny measures; a NaN measure fails both forms.
   const float areaQ1 = Cross(p1 - q1, p2 - q1);
   const float areaQ2 = Cross(p1 - q2, p2 - q2);
-  if (!(areaQ1 * areaQ2 <= 0.0f)) {
+  if (!((areaQ1 <= 0.0f && 0.0f <= areaQ2) || (0.0f <= areaQ1 && areaQ2 <= 0.0f))) {
     return false;
   }
 
@@ -57,7 +58,7 @@ bool RayVsSegmentTwoSided(Vec2 p1, Vec2 p2, Vec2 q1, Vec2 q2, Vec2* normal, floa
   // three areas above rather than computed afresh. Both must lie strictly on opposite sides.
   const float areaP1 = Cross(q1 - p1, q2 - p1);
   const float areaP2 = (areaP1 + areaQ1) - areaQ2;
-  if (!(areaP1 * areaP2 < 0.0f)) {
+  if (!((areaP1 < 0.0f && 0.0f < areaP2) || (0.0f < areaP1 && areaP2 < 0.0f))) {
     return false;
   }
 
