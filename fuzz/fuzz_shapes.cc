@@ -1,7 +1,8 @@
 // Builds one shape of any kind from arbitrary bytes, through every set-up routine, at a scale
 // anywhere in the float range, and asks it every virtual operation of Shape, including Clone into
 // a small block allocator. Checks the ray cast's contract on every child: a hit has a finite
-// fraction in [0, maxFraction] and a finite unit normal, and a miss leaves the RayHit untouched.
+// fraction in [0, maxFraction] and a finite nonzero normal, of unit length or (from a piece or
+// radius that short) shorter than kEpsilon, and a miss leaves the RayHit untouched.
 // A hit is cast again with maxFraction at its fraction and one step below, where a bound checked
 // in scaled form and divided afterwards could round past maxFraction.
 #include <cmath>
@@ -18,10 +19,10 @@
 namespace {
 
 // How far from 1 the length of a hit's normal may lie. Normalising (a square root, a reciprocal
-// and a product), a division by the larger coordinate first where the vector is too short or too
-// long for that, and the turn by the placement's rotation (whose own length is one to within a
-// unit of rounding) add up to about 9 units of 2^-24, 5e-7. A normal that was never normalised is
-// off by far more: zero, NaN or the length of its piece.
+// and a product), a division by the larger coordinate first where the squares would overflow, and
+// the turn by the placement's rotation (whose own length is one to within a unit of rounding) add
+// up to about 9 units of 2^-24, 5e-7. A normal that was never normalised is off by far more: NaN,
+// or the length of its piece. The same bound covers a short normal's length after the turn.
 constexpr double kUnitNormalTolerance = 1e-6;
 
 // Values no ray cast writes: the output is pre-filled with them and compared bit for bit after a
@@ -32,8 +33,11 @@ bool WithinContract(const planar::RayHit& hit, float maxFraction) {
   const double length =
       std::hypot(static_cast<double>(hit.normal.x), static_cast<double>(hit.normal.y));
   // Written so that a NaN fraction or normal fails.
+  const bool unit = std::fabs(length - 1.0) <= kUnitNormalTolerance;
+  const bool shorterThanEpsilon =
+      length > 0.0 && length < static_cast<double>(planar::kEpsilon) * (1.0 + kUnitNormalTolerance);
   return std::isfinite(hit.fraction) && hit.fraction >= 0.0f && hit.fraction <= maxFraction &&
-         std::fabs(length - 1.0) <= kUnitNormalTolerance;
+         (unit || shorterThanEpsilon);
 }
 
 // Casts `ray` against `child` and traps when the answer breaks the contract; true on a hit, which

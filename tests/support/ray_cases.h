@@ -22,15 +22,15 @@ inline void ExpectUntouched(const RayHit& hit) {
 }
 
 // How far from 1 the length of a reported normal may lie. Normalising (a square root, a reciprocal
-// and a product), a division by the larger coordinate first where the vector is too short or too
-// long for that, and the turn by a unit rotation add up to about 9 units of 2^-24 (5e-7); the
-// largest seen is under 4. A normal that was never normalised is off by far more: zero, NaN or
-// the length of its piece.
+// and a product), a division by the larger coordinate first where the squares would overflow, and
+// the turn by a unit rotation add up to about 9 units of 2^-24 (5e-7); the largest seen is under
+// 4. A normal that was never normalised is off by far more: zero, NaN or the length of its piece.
 inline constexpr double kUnitNormalTolerance = 1e-6;
 
 // The contract of Shape::RayCast for one cast of `input` whose output was pre-filled with
 // kSentinelHit: a hit has a finite fraction in [0, input.maxFraction] and a finite unit normal; a
-// miss leaves the sentinel in place.
+// miss leaves the sentinel in place. For shapes whose pieces and radii are not shorter than
+// kEpsilon, whose normals the contract leaves short.
 inline void ExpectWithinContract(bool hits, const RayHit& hit, const RayInput& input) {
   if (!hits) {
     ExpectUntouched(hit);

@@ -7,7 +7,6 @@
 #include <new>
 
 #include "planar/collision/shapes/internal/capsule_ray_cast.h"
-#include "planar/collision/shapes/internal/hit_checks.h"
 #include "planar/common/settings.h"
 
 namespace planar {
@@ -69,13 +68,7 @@ bool RayCastThin(const PolygonShape& polygon, RayHit* hit, const RayInput& input
     return false;
   }
 
-  // A face shorter than kEpsilon keeps its perpendicular unnormalised (SetSegment): it is scaled
-  // to unit length here. The normal of an entered face is never zero.
-  Vec2 normal = polygon.normals[entryFace];
-  if (!(normal.LengthSquared() >= kEpsilonSq) && !internal::ScaleToUnit(normal, &normal)) {
-    return false;
-  }
-  hit->normal = transform.rotation.Rotate(normal);
+  hit->normal = transform.rotation.Rotate(polygon.normals[entryFace]);
   hit->fraction = lower;
   return true;
 }

@@ -25,9 +25,9 @@ inline constexpr float kRaySegmentUpperFactor = 1.0f + 4.0f * kEpsilon;
 // that comes from the side RightPerpendicular(b - a) points to (its start on that side or on the
 // line) and reaches the line at a fraction of at most input.maxFraction counts; the crossing may
 // lie between kRaySegmentLowerFactor and kRaySegmentUpperFactor along a-b. On a hit `hit` gets the
-// unit RightPerpendicular(b - a) and the fraction, finite and at most input.maxFraction, and the
-// result is true. On a miss, when any input is NaN, or when the arithmetic overflows so that no
-// such answer can be formed, `hit` is left untouched.
+// unit RightPerpendicular(b - a) (left as is when shorter than kEpsilon) and the fraction, finite
+// and at most input.maxFraction, and the result is true. On a miss, when any input is NaN, or when
+// the arithmetic overflows so that no such answer can be formed, `hit` is left untouched.
 bool RayVsSegmentOneSided(RayHit* hit, const RayInput& input, Vec2 a, Vec2 b);
 
 // Two-sided crossing of the ray p1-p2 with the segment q1-q2, all in the same frame. A hit needs
@@ -35,9 +35,9 @@ bool RayVsSegmentOneSided(RayHit* hit, const RayInput& input, Vec2 a, Vec2 b);
 // side of the ray's line; so a ray through an end point hits, while one that starts or ends on
 // the line, or runs along it, misses. There is no maximum fraction: every crossing strictly
 // between p1 and p2 counts. On a hit `*fraction` gets the position of the crossing along p1-p2
-// (in [0, 1]) and `*normal` the unit normal of the segment turned toward p1; the result is true.
-// On a miss, when any input is NaN, or when the arithmetic overflows so that no such answer can
-// be formed, both outputs are left untouched.
+// (in [0, 1]) and `*normal` the unit normal of the segment turned toward p1 (left unnormalised
+// when shorter than kEpsilon); the result is true. On a miss, when any input is NaN, or when the
+// arithmetic overflows so that no such answer can be formed, both outputs are left untouched.
 bool RayVsSegmentTwoSided(Vec2 p1, Vec2 p2, Vec2 q1, Vec2 q2, Vec2* normal, float* fraction);
 
 }  // namespace planar

@@ -100,8 +100,8 @@ TEST(RayVsSegmentOneSidedTest, Cases) {
       {"NaN maxFraction", {{0.5f, -1.0f}, {0.5f, 1.0f}, kNaN}, a, b, false, 0, {}},
       {"NaN a", UpwardRayAt(0.5f), {kNaN, 0.0f}, b, false, 0, {}},
       {"NaN b", UpwardRayAt(0.5f), a, {1.0f, kNaN}, false, 0, {}},
-      // A segment shorter than kEpsilon still gives the unit front normal.
-      {"segment 1e-8 long", UpwardRayAt(0.5e-8f), a, {1e-8f, 0.0f}, true, 0.5f, down},
+      // A segment shorter than kEpsilon keeps its front normal unnormalised.
+      {"segment 1e-8 long", UpwardRayAt(0.5e-8f), a, {1e-8f, 0.0f}, true, 0.5f, {0.0f, -1e-8f}},
       // Products past the float range leave no fraction: the height and approach values both
       // overflow (their quotient would be NaN), or the approach value alone (the quotient 0).
       {"height and approach overflow",
@@ -189,8 +189,8 @@ TEST(RayVsSegmentTwoSidedTest, Cases) {
       {"NaN p2", {-1.0f, 0.0f}, {3.0f, kNaN}, q1, q2, false, 0, {}},
       {"NaN q1", {-1.0f, 0.0f}, {3.0f, 0.0f}, {kNaN, -1.0f}, q2, false, 0, {}},
       {"NaN q2", {-1.0f, 0.0f}, {3.0f, 0.0f}, q1, {0.0f, kNaN}, false, 0, {}},
-      // Segments whose normal is shorter than kEpsilon, or whose squared length overflows, still
-      // give the unit normal.
+      // A segment whose normal is shorter than kEpsilon keeps it unnormalised; one whose squared
+      // length overflows still gives the unit normal.
       {"segment 1e-8 long",
        {-1.0f, 0.0f},
        {3.0f, 0.0f},
@@ -198,7 +198,7 @@ TEST(RayVsSegmentTwoSidedTest, Cases) {
        {0.0f, 0.5e-8f},
        true,
        0.25f,
-       {-1.0f, 0.0f}},
+       {-1e-8f, 0.0f}},
       {"segment 2e30 long",
        {-1.0f, 0.0f},
        {3.0f, 0.0f},
@@ -223,7 +223,7 @@ TEST(RayVsSegmentTwoSidedTest, Cases) {
        {0.0f, 1e-20f},
        true,
        0.5f,
-       {-1.0f, 0.0f}},
+       {-2e-20f, 0.0f}},
       // The start's and end's measures are finite, their sum is not: no position to report.
       {"crossing measures whose sum overflows",
        {-1e38f, 0.0f},

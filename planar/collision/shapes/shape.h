@@ -41,10 +41,11 @@ class Shape {
   // the world unit normal and f. On a miss `hit` is left untouched.
   // Every kind keeps this for every input: a hit's f is finite and within [0, maxFraction], and
   // its normal is finite and of unit length (up to rounding, given a unit rotation in
-  // `transform`), pieces and radii shorter than kEpsilon included. Where no such answer can be
-  // formed, the cast misses: where the arithmetic overflows (coordinates whose products pass the
-  // float range), where a hit on a zero radius leaves no normal, and for a ray with a NaN
-  // coordinate or maxFraction.
+  // `transform`), except that a normal shorter than kEpsilon (from a piece or radius that short)
+  // is left as it is, as Vec2::Normalize leaves it. Where no such answer can be formed, the cast
+  // misses: where the arithmetic overflows (coordinates whose products pass the float range),
+  // where the normal comes out zero (a zero radius, or huge coordinates whose difference rounds
+  // away), and for a ray with a NaN coordinate or maxFraction.
   virtual bool RayCast(RayHit* hit, const RayInput& input, const Transform& transform,
                        int32_t childIndex) const = 0;
 

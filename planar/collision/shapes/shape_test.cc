@@ -239,11 +239,11 @@ TEST(ShapeRayCastTest, RaysNearTheFloatRangeMissOrHitWithinTheContract) {
   EXPECT_GT(hits, 0);
 }
 
-// Normals that Vec2::Normalize alone leaves short (pieces or radii below kEpsilon) or loses
-// (pieces whose squared length passes the float range) still come out as unit vectors, in the
-// direction of the surface normal. (A capsule's flat side is taken only while the squared core
-// length is finite, so its face is never that long.)
-TEST(ShapeRayCastTest, TinyAndHugePiecesGiveUnitNormals) {
+// Normals shorter than kEpsilon (pieces or radii that short) are left as they are, as
+// Vec2::Normalize leaves them; normals whose squared length passes the float range come out as unit
+// vectors. Either way they point along the surface normal. (A capsule's flat side is taken only
+// while the squared core length is finite, so its face is never that long.)
+TEST(ShapeRayCastTest, TinyPiecesKeepShortNormalsAndHugeOnesGiveUnitNormals) {
   CircleShape tinyCircle;
   tinyCircle.radius = 1e-10f;
   CapsuleShape tinyCapsule;
@@ -279,27 +279,37 @@ TEST(ShapeRayCastTest, TinyAndHugePiecesGiveUnitNormals) {
     const char* name;
     const Shape* shape;
     RayInput input;
-    Vec2 normal;
+    Vec2 direction;
+    bool unit;  // else shorter than kEpsilon
   };
   const Case cases[] = {
-      {"circle of radius 1e-10", &tinyCircle, ontoTinyCircle, left},
-      {"cap of a capsule of radius 1e-10", &tinyCapsule, upTheAxis, down},
-      {"thin segment 1e-8 long", &shortSegment, across, left},
-      {"thin polyline child 1e-8 long", &shortPolyline, across, left},
-      {"thin polygon on a piece 1e-8 long", &shortPolygon, across, left},
-      {"cap of a segment rounded by 1e-9", &thinlyRoundedSegment, upTheAxis, down},
-      {"thin segment 2e30 long", &longSegment, across, left},
-      {"thin polyline child 2e30 long", &longPolyline, across, left},
+      {"circle of radius 1e-10", &tinyCircle, ontoTinyCircle, left, false},
+      {"cap of a capsule of radius 1e-10", &tinyCapsule, upTheAxis, down, false},
+      {"thin segment 1e-8 long", &shortSegment, across, left, false},
+      {"thin polyline child 1e-8 long", &shortPolyline, across, left, false},
+      {"thin polygon on a piece 1e-8 long", &shortPolygon, across, left, false},
+      {"cap of a segment rounded by 1e-9", &thinlyRoundedSegment, upTheAxis, down, false},
+      {"thin segment 2e30 long", &longSegment, across, left, true},
+      {"thin polyline child 2e30 long", &longPolyline, across, left, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RayHit hit = kSentinelHit;
-    const bool hitReported = c.shape->RayCast(&hit, c.input, kIdentity, 0);
-    EXPECT_TRUE(hitReported);
-    ExpectWithinContract(hitReported, hit, c.input);
-    if (hitReported) {
-      EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-6f);
-      EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-6f);
+    ASSERT_TRUE(c.shape->RayCast(&hit, c.input, kIdentity, 0));
+    EXPECT_TRUE(std::isfinite(hit.fraction));
+    EXPECT_GE(hit.fraction, 0.0f);
+    EXPECT_LE(hit.fraction, c.input.maxFraction);
+    const double length =
+        std::hypot(static_cast<double>(hit.normal.x), static_cast<double>(hit.normal.y));
+    if (c.unit) {
+      EXPECT_NEAR(length, 1.0, kUnitNormalTolerance);
+    } else {
+      EXPECT_GT(length, 0.0);
+      EXPECT_LT(length, static_cast<double>(kEpsilon));
+    }
+    if (length > 0.0) {
+      EXPECT_NEAR(hit.normal.x / length, c.direction.x, 1e-6);
+      EXPECT_NEAR(hit.normal.y / length, c.direction.y, 1e-6);
     }
   }
 }
