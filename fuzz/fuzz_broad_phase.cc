@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "fuzz/trap.h"
 #include "planar/collision/broad_phase/pair_finder.h"
 
 namespace {
@@ -32,7 +33,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 void Check(bool condition) {
   if (!condition) {
-    __builtin_trap();
+    planar::fuzz::Trap();
   }
 }
 

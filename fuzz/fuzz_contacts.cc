@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_input.h"
+#include "fuzz/trap.h"
 #include "planar/collision/contacts/contact_manifold.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t kept =
       planar::ClipAgainstPlane(clipped, segment, normal, offset, in.Int(-1000, 1000));
   if (kept < 0 || kept > 2) {
-    __builtin_trap();
+    planar::fuzz::Trap();
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/shape_builder.h"
+#include "fuzz/trap.h"
 #include "planar/collision/distance/distance.h"
 #include "planar/collision/time_of_impact/separation_axis.h"
 #include "planar/common/settings.h"
@@ -62,12 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     planar::ComputeDistance(&result, &cache, query);
     if (result.iterations < 0 || result.iterations > planar::kGjkIterationLimit ||
         cache.count > 3) {
-      __builtin_trap();
+      planar::fuzz::Trap();
     }
     const bool finiteInput = FiniteProxy(query.proxyA) && FiniteProxy(query.proxyB) &&
                              FiniteTransform(query.transformA) && FiniteTransform(query.transformB);
     if (finiteInput && std::isfinite(result.distance) && result.distance < 0.0f) {
-      __builtin_trap();
+      planar::fuzz::Trap();
     }
   }
 
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const float measured = axis.Measure(measureA, measureB, t);
       const bool same = measured == deepest || (std::isnan(measured) && std::isnan(deepest));
       if (!same) {
-        __builtin_trap();
+        planar::fuzz::Trap();
       }
     }
   }

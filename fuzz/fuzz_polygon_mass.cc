@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "fuzz/fuzz_input.h"
+#include "fuzz/trap.h"
 #include "planar/collision/shapes/polygon_shape.h"
 
 namespace {
@@ -158,19 +159,19 @@ void Check(const planar::PolygonShape& polygon, PlainFan* plain, planar::MassPro
   const planar::MassProperties& mass = *answer;
 
   if (!Same(mass.area, fan.area) || !Same(mass.mass, fan.area)) {
-    __builtin_trap();
+    planar::fuzz::Trap();
   }
   const bool standsPlain = Same(mass.center.x, fan.center.x) && Same(mass.center.y, fan.center.y) &&
                            Same(mass.inertia, fan.inertia);
   const bool fellBack = Same(mass.center.x, fan.reference.x) &&
                         Same(mass.center.y, fan.reference.y) && mass.inertia == 0.0f;
   if (!standsPlain && !fellBack) {
-    __builtin_trap();
+    planar::fuzz::Trap();
   }
   const Verdict verdict = Judge(fan, v, count);
   if ((verdict == Verdict::kPossible && !standsPlain) ||
       (verdict == Verdict::kImpossible && !fellBack)) {
-    __builtin_trap();
+    planar::fuzz::Trap();
   }
 
   if (StrictlyConvex(v, count) && ModerateSize(v, count)) {
@@ -182,7 +183,7 @@ void Check(const planar::PolygonShape& polygon, PlainFan* plain, planar::MassPro
     if (!Finite(mass.center) || !(fellBack || InBox(mass.center, v, count)) ||
         !std::isfinite(mass.mass) || !(mass.inertia >= 0.0f) || !std::isfinite(mass.inertia) ||
         !Finite(centroid) || !(centroidIsAverage || InBox(centroid, v, count))) {
-      __builtin_trap();
+      planar::fuzz::Trap();
     }
   }
 }
@@ -257,7 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!Same(answer.center.x, std::ldexp(unit.center.x, exponent)) ||
         !Same(answer.center.y, std::ldexp(unit.center.y, exponent)) ||
         !Same(answer.inertia, std::ldexp(unit.inertia, 4 * exponent))) {
-      __builtin_trap();
+      planar::fuzz::Trap();
     }
   }
 

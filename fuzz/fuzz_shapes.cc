@@ -13,6 +13,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/shape_builder.h"
+#include "fuzz/trap.h"
 #include "planar/common/settings.h"
 #include "planar/platform/small_block_allocator.h"
 
@@ -49,7 +50,7 @@ bool CheckedRayCast(const planar::Shape& shape, const planar::RayInput& ray,
   const bool kept = hits ? WithinContract(*hit, ray.maxFraction)
                          : std::memcmp(hit, &kSentinelHit, sizeof(kSentinelHit)) == 0;
   if (!kept) {
-    __builtin_trap();
+    planar::fuzz::Trap();
   }
   return hits;
 }

@@ -1,9 +1,10 @@
 // Replays fuzz inputs without libFuzzer: every file named on the command line, or found in a
 // directory named there, is passed once to the target. Used by the test suite to keep every
 // committed corpus entry and regression case passing on any compiler. A path that names no file
-// or directory fails the run.
+// or directory fails the run. An input that breaks a contract aborts the run (planar::fuzz::Trap).
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +25,11 @@ int Replay(const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_MSC_VER)
+  // The Microsoft C runtime answers abort() with a dialog (debug builds) or a fault report, either
+  // of which would hold a test run until someone answers it; the abort itself fails the test.
+  _set_abort_behavior(0, _WRITE_ABORT_MSG | _CALL_REPORTFAULT);
+#endif
   int replayed = 0;
   for (int i = 1; i < argc; ++i) {
     const std::filesystem::path path(argv[i]);
