@@ -25,7 +25,8 @@ struct Vec2 {
   // Single-precision square root of LengthSquared().
   [[nodiscard]] float Length() const { return std::sqrt(x * x + y * y); }
   // Scales the vector to unit length and returns its former length. A vector shorter than
-  // kEpsilon is left unchanged and 0 is returned.
+  // kEpsilon is left unchanged and 0 is returned. An infinite or NaN length (squares past the
+  // float range, or a NaN coordinate) is returned too; the vector is then zero or NaN.
   float Normalize() {
     const float length = std::sqrt(x * x + y * y);
     if (length < kEpsilon) {

@@ -43,6 +43,40 @@ TEST(Vec2Test, NormalizeThreshold) {
   }
 }
 
+// Where the length is infinite or NaN, Normalize returns it and the vector is divided by it: the
+// ray casts tell an overflowed normal from a short one by this return.
+TEST(Vec2Test, NormalizeReturnsAnInfiniteOrNaNLength) {
+  struct Case {
+    const char* name;
+    Vec2 v;
+    bool infinite;  // else NaN
+    Vec2 after;     // kNaN where the coordinate is NaN
+  };
+  const Case cases[] = {
+      {"squares past the float range", {3e19f, -4e19f}, true, {0.0f, -0.0f}},
+      {"an infinite coordinate", {kInfinity, 1.0f}, true, {kNaN, 0.0f}},
+      {"a NaN coordinate", {1.0f, kNaN}, false, {kNaN, kNaN}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Vec2 v = c.v;
+    const float length = v.Normalize();
+    if (c.infinite) {
+      EXPECT_EQ(length, kInfinity);
+    } else {
+      EXPECT_TRUE(std::isnan(length));
+    }
+    for (const auto& [got, expected] : {std::tuple{v.x, c.after.x}, std::tuple{v.y, c.after.y}}) {
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(got));
+      } else {
+        EXPECT_EQ(std::signbit(got), std::signbit(expected));
+        EXPECT_EQ(got, expected);
+      }
+    }
+  }
+}
+
 TEST(Vec2Test, PerpendicularsAndCrossFollowTheTurningSense) {
   const Vec2 east{1.0f, 0.0f};
   const Vec2 north{0.0f, 1.0f};

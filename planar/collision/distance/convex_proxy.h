@@ -23,9 +23,9 @@ struct ConvexProxy {
 
   ConvexProxy() = default;
 
-  // Sets the fields in order, as brace initialisation of the plain record would:
-  // `ConvexProxy proxy{{}, vertices, count, radius}`, with the radius 0 when left out. `vertices`
-  // is taken as given.
+  // Sets the fields from the arguments in declaration order, so that
+  // `ConvexProxy proxy{{}, vertices, count, radius}` reads as the fields do; the radius is 0 when
+  // left out. `vertices` is taken as given.
   ConvexProxy(const Vec2 (&newBuffer)[2], const Vec2* newVertices, int32_t newCount,
               float newRadius = 0.0f)
       : buffer{newBuffer[0], newBuffer[1]},

@@ -43,20 +43,15 @@ namespace planar::internal {
 // the vector gives no direction: zero (a zero radius, or a difference of huge coordinates that
 // rounded away), or with an infinite or NaN coordinate.
 [[nodiscard]] inline bool NormalizeHitNormal(Vec2* normal) {
-  // The steps of Vec2::Normalize, bit for bit, behind one test of the length: a finite length is
-  // Normalize's answer; an infinite or NaN one is not.
-  const float length = std::sqrt(normal->x * normal->x + normal->y * normal->y);
+  const Vec2 given = *normal;
+  // Normalize returns the length it divided by, 0 for a short vector it left as it is, and an
+  // infinite or NaN length after dividing by it: only then is its answer not the one kept.
+  const float length = normal->Normalize();
   if (length <= FLT_MAX) {
-    if (length >= kEpsilon) {
-      const float inverse = 1.0f / length;
-      normal->x *= inverse;
-      normal->y *= inverse;
-      return true;
-    }
-    // Short, and left as it is; its squares may underflow, so the coordinates tell zero apart.
-    return normal->x != 0.0f || normal->y != 0.0f;
+    // A short vector's squares may underflow to zero, so its coordinates tell zero apart.
+    return length > 0.0f || given.x != 0.0f || given.y != 0.0f;
   }
-  return ScaleToUnit(*normal, normal);
+  return ScaleToUnit(given, normal);
 }
 
 }  // namespace planar::internal
