@@ -18,7 +18,9 @@ find_program(CMAKE_AR NAMES llvm-lib${_planar_llvm_suffix} llvm-lib REQUIRED)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # The MinGW-w64 headers: libstdc++ and the C runtime's, searched as system headers. They expect a
-# GNU compiler, so clang-cl also announces GCC's version and the strict ANSI mode they require.
+# GNU compiler, so clang-cl also announces GCC's version and the strict ANSI mode they require, and
+# names __declspec as a macro, as GCC does there: otherwise the headers leave the import marker of
+# the C runtime's variables (time.h's, which <chrono> and <filesystem> reach) undefined.
 file(GLOB _planar_mingw_cxx LIST_DIRECTORIES true "/usr/lib/gcc/x86_64-w64-mingw32/*-posix/include/c++")
 if(NOT _planar_mingw_cxx)
   message(FATAL_ERROR "no MinGW-w64 C++ headers: install g++-mingw-w64-x86-64-posix")
@@ -26,4 +28,5 @@ endif()
 list(GET _planar_mingw_cxx 0 _planar_mingw_cxx)
 set(CMAKE_CXX_FLAGS_INIT
     "-imsvc ${_planar_mingw_cxx} -imsvc ${_planar_mingw_cxx}/x86_64-w64-mingw32 \
--imsvc /usr/x86_64-w64-mingw32/include /clang:-fgnuc-version=12 -D__STRICT_ANSI__ /EHsc")
+-imsvc /usr/x86_64-w64-mingw32/include /clang:-fgnuc-version=12 -D__STRICT_ANSI__ \
+-D__declspec=__declspec /EHsc")
