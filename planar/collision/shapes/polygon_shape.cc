@@ -7,7 +7,7 @@
 #include <new>
 
 #include "planar/collision/shapes/internal/capsule_ray_cast.h"
-#include "planar/collision/shapes/ray_segment.h"
+#include "planar/collision/shapes/internal/thin_ray_cast.h"
 #include "planar/common/settings.h"
 
 namespace planar {
@@ -17,29 +17,6 @@ namespace {
 // Index of the vertex that ends edge i of a polygon of `count` vertices.
 int32_t NextVertex(int32_t i, int32_t count) {
   return i + 1 < count ? i + 1 : 0;
-}
-
-// A thin two-vertex polygon is the segment between its vertices, crossed from either side and
-// only between its ends, exactly as a thin segment is: clipping against its two faces'
-// half-planes would leave their whole common line. The normal is the edge's unit normal on the
-// side of the ray's start (bit for bit the stored face normal of that side, wherever set-up could
-// normalise it), turned into the world.
-bool RayCastThinSegment(const PolygonShape& polygon, RayHit* hit, const RayInput& input,
-                        const Transform& transform) {
-  const Vec2 p1 = transform.ApplyInverse(input.from);
-  const Vec2 p2 = transform.ApplyInverse(input.to);
-  Vec2 normal;
-  float fraction;
-  if (!RayVsSegmentTwoSided(p1, p2, polygon.vertices[0], polygon.vertices[1], &normal, &fraction)) {
-    return false;
-  }
-  // A crossing at maxFraction counts; written so that a NaN maxFraction misses.
-  if (!(fraction <= input.maxFraction)) {
-    return false;
-  }
-  hit->normal = transform.rotation.Rotate(normal);
-  hit->fraction = fraction;
-  return true;
 }
 
 // Clipping of the local ray against the faces' half-planes.
@@ -214,10 +191,15 @@ bool PolygonShape::ContainsPoint(const Transform& transform, Vec2 point) const {
   // A thin two-vertex polygon is the segment between its vertices: its faces' half-planes meet in
   // their whole common line, so a point on it must also lie between the ends. As for the faces, a
   // NaN value (from an overflow on huge coordinates) does not put the point outside.
+  // Set on one point twice, it has no face normals and no direction: only that point is on it.
   if (count == 2 && radius <= skin) {
     const Vec2 edge = vertices[1] - vertices[0];
-    if (Dot(local - vertices[0], edge) < 0.0f || Dot(local - vertices[1], edge) > 0.0f) {
+    const Vec2 fromStart = local - vertices[0];
+    if (Dot(fromStart, edge) < 0.0f || Dot(local - vertices[1], edge) > 0.0f) {
       return false;
+    }
+    if (edge.x == 0.0f && edge.y == 0.0f) {
+      return fromStart.x == 0.0f && fromStart.y == 0.0f;
     }
   }
   return true;
@@ -228,7 +210,12 @@ bool PolygonShape::RayCast(RayHit* hit, const RayInput& input, const Transform& 
   const float skin = shapeSkin;
   if (radius <= skin) {
     if (count == 2) {
-      return RayCastThinSegment(*this, hit, input, transform);
+      // The segment between the two vertices, crossed from either side and only between its
+      // ends, exactly as a thin segment is: clipping against the two faces' half-planes would
+      // leave their whole common line. The normal is the edge's unit normal on the side of the
+      // ray's start: bit for bit the stored face normal of that side, wherever set-up could
+      // normalise it.
+      return internal::ThinPieceRayCast(hit, input, transform, vertices[0], vertices[1]);
     }
     return RayCastThin(*this, hit, input, transform);
   }

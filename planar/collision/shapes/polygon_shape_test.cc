@@ -522,6 +522,19 @@ TEST_F(PolygonShapeTest, ThinTwoVertexPointTestIsTrueOnlyOnTheSegment) {
     EXPECT_EQ(piece.ContainsPoint(kIdentity, c.local), c.inside);
     EXPECT_EQ(piece.ContainsPoint(transform, transform.Apply(c.local)), c.inside);
   }
+
+  // Set on one point twice: zero normals and no direction. Only that point is on it, and no ray
+  // crosses it.
+  PolygonShape point;
+  point.SetSegment({1.5f, -2.0f}, {1.5f, -2.0f});
+  EXPECT_TRUE(point.ContainsPoint(kIdentity, {1.5f, -2.0f}));
+  EXPECT_TRUE(point.ContainsPoint(transform, transform.Apply({1.5f, -2.0f})));
+  EXPECT_FALSE(point.ContainsPoint(kIdentity, {1.5f, -1.0f}));
+  EXPECT_FALSE(point.ContainsPoint(kIdentity, {-4.0f, 0.4375f}));
+  EXPECT_FALSE(point.ContainsPoint(transform, transform.Apply({1.5f, -1.0f})));
+  RayHit hit = kSentinelHit;
+  EXPECT_FALSE(point.RayCast(&hit, {{1.5f, -3.0f}, {1.5f, 0.0f}, 1.0f}, kIdentity, 0));
+  ExpectUntouched(hit);
 }
 
 TEST_F(PolygonShapeTest, PolygonThatWasNeverSetUpIsNeverHit) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "planar/collision/shapes/internal/hit_checks.h"
+#include "planar/collision/shapes/internal/thin_ray_cast.h"
 
 namespace planar {
 
@@ -83,5 +84,27 @@ bool RayVsSegmentTwoSided(Vec2 p1, Vec2 p2, Vec2 q1, Vec2 q2, Vec2* normal, floa
   *normal = segmentNormal;
   return true;
 }
+
+namespace internal {
+
+bool ThinPieceRayCast(RayHit* hit, const RayInput& input, const Transform& transform, Vec2 start,
+                      Vec2 end) {
+  const Vec2 localFrom = transform.ApplyInverse(input.from);
+  const Vec2 localTo = transform.ApplyInverse(input.to);
+  Vec2 localNormal;
+  float fraction;
+  if (!RayVsSegmentTwoSided(localFrom, localTo, start, end, &localNormal, &fraction)) {
+    return false;
+  }
+  // A crossing at maxFraction counts; written so that a NaN fraction misses.
+  if (!(fraction <= input.maxFraction)) {
+    return false;
+  }
+  hit->fraction = fraction;
+  hit->normal = transform.rotation.Rotate(localNormal);
+  return true;
+}
+
+}  // namespace internal
 
 }  // namespace planar
