@@ -196,8 +196,16 @@ void CheckThinPieces(const planar::fuzz::AnyShape& any, const planar::RayInput& 
           std::memcmp(&expected, &actual, sizeof(expected)) != 0) {
         __builtin_trap();
       }
+      // The point test reads the stored normals: held to the segment only while they are those
+      // set-up makes for these vertices. A set-up whose squared length overflowed left them zero,
+      // and scaling such a polygon down brings its vertices into the tame range without them.
+      planar::Vec2 normal = planar::RightPerpendicular(b - a);
+      normal.Normalize();
+      const bool normalsAsSetUp = std::memcmp(&polygon.normals[0], &normal, sizeof(normal)) == 0 &&
+                                  polygon.normals[1].x == -normal.x &&
+                                  polygon.normals[1].y == -normal.y;
       for (const planar::Vec2 probe : probes) {
-        if (planar::ThinInputsAreTame({probe, probe, 1.0f}, placement, a, b) &&
+        if (normalsAsSetUp && planar::ThinInputsAreTame({probe, probe, 1.0f}, placement, a, b) &&
             polygon.ContainsPoint(placement, probe) &&
             !OnThinSegmentUpToRounding(probe, placement, a, b)) {
           __builtin_trap();

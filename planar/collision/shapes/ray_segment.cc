@@ -1,7 +1,6 @@
 #include "planar/collision/shapes/ray_segment.h"
 
 #include <cfloat>
-#include <cmath>
 
 #include "planar/collision/shapes/internal/hit_checks.h"
 #include "planar/collision/shapes/internal/thin_ray_cast.h"

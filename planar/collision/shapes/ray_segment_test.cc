@@ -427,6 +427,9 @@ TEST(RayVsSegmentTwoSidedTest, ThinPiecesHitFromAfar) {
       EXPECT_NEAR(hit.normal.y, facing.y, 1e-6f);
     }
     if (!c.hits) {
+      // A clean miss: the crossing lies beyond the ray's reach by more than the bound.
+      const double reach = c.input.maxFraction < 1.0f ? c.input.maxFraction : 1.0;
+      EXPECT_GT(exact.fraction, reach + exact.fractionTolerance);
       continue;
     }
 
