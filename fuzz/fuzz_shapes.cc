@@ -5,6 +5,13 @@
 // radius that short) shorter than kEpsilon, and a miss leaves the RayHit untouched.
 // A hit is cast again with maxFraction at its fraction and one step below, where a bound checked
 // in scaled form and divided afterwards could round past maxFraction.
+// Thin pieces (a thin segment, a thin polyline's children, a thin two-vertex polygon), where every
+// value they read is tame, are held to the double-precision crossing of the same float inputs
+// within the bound derived in tests/support/thin_crossing.h: a hit lies within it, faces the ray's
+// start when the start clearly lies off the piece's line, and never crosses the line clearly
+// beyond an end; a crossing clear of both ends, of the ray's ends and of maxFraction by more than
+// the bounds is never missed. A thin two-vertex polygon answers every ray exactly as a thin
+// SegmentShape over its vertices, and contains only points on that segment, up to rounding.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +23,7 @@
 #include "fuzz/trap.h"
 #include "planar/common/settings.h"
 #include "planar/platform/small_block_allocator.h"
+#include "tests/support/thin_crossing.h"
 
 namespace {
 
@@ -91,6 +99,126 @@ void ScaleShape(planar::fuzz::AnyShape* any, float scale) {
   }
 }
 
+// The bounds of thin_crossing.h are first order in the unit roundoff; this factor covers the
+// higher-order terms with room to spare.
+constexpr double kFirstOrderSlack = 1.0001;
+
+// Holds the thin cast of `ray` against child `child` of `shape`, whose piece is a-b in its local
+// frame, to the double-precision crossing, where the inputs are tame.
+void CheckThinCrossing(const planar::Shape& shape, const planar::RayInput& ray,
+                       const planar::Transform& placement, int32_t child, planar::Vec2 a,
+                       planar::Vec2 b) {
+  if (!planar::ThinInputsAreTame(ray, placement, a, b)) {
+    return;
+  }
+  const planar::ThinCrossing exact = planar::ExactThinCrossing(ray, placement, a, b);
+  const double tolerance = kFirstOrderSlack * exact.fractionTolerance;
+  planar::RayHit hit;
+  if (CheckedRayCast(shape, ray, placement, child, &hit)) {
+    // Written so that a parallel ray (NaN crossing, infinite bound) passes.
+    if (std::fabs(static_cast<double>(hit.fraction) - exact.fraction) > tolerance ||
+        exact.endsOnOneSide) {
+      __builtin_trap();
+    }
+    const planar::Vec2 facing = placement.rotation.Rotate(exact.localFromNormal);
+    if (exact.fraction > tolerance && !(planar::Dot(hit.normal, facing) > 0.0f)) {
+      __builtin_trap();
+    }
+    return;
+  }
+  const double reach = ray.maxFraction < 1.0f ? static_cast<double>(ray.maxFraction) : 1.0;
+  if (exact.endsOnOppositeSides && exact.fraction > tolerance &&
+      exact.fraction < reach - tolerance) {
+    __builtin_trap();
+  }
+}
+
+// The distance of `point` (world) from the segment a-b local to `placement`, in double precision,
+// and the bound on what rounding lets the thin point test accept beyond it: the local point off by
+// 4.5u |point - P|, each face value by 4u times the distance to its vertex (two rounded
+// differences, products and a sum, and the unit normal's own rounding), each end test by 3u times
+// the distance to its end; u = 2^-24.
+bool OnThinSegmentUpToRounding(planar::Vec2 point, const planar::Transform& placement,
+                               planar::Vec2 a, planar::Vec2 b) {
+  const double u = std::ldexp(1.0, -24);
+  const double px = static_cast<double>(point.x) - placement.position.x;
+  const double py = static_cast<double>(point.y) - placement.position.y;
+  const double c = placement.rotation.cosine;
+  const double s = placement.rotation.sine;
+  const double lx = c * px + s * py;
+  const double ly = c * py - s * px;
+  const double ex = static_cast<double>(b.x) - a.x;
+  const double ey = static_cast<double>(b.y) - a.y;
+  const double toA = std::hypot(lx - a.x, ly - a.y);
+  const double toB = std::hypot(lx - b.x, ly - b.y);
+  const double lengthSq = ex * ex + ey * ey;
+  double t = lengthSq > 0.0 ? ((lx - a.x) * ex + (ly - a.y) * ey) / lengthSq : 0.0;
+  t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+  const double distance = std::hypot(a.x + t * ex - lx, a.y + t * ey - ly);
+  const double bound = 8.0 * u * (toA + toB) + 4.5 * u * std::hypot(px, py);
+  return distance <= kFirstOrderSlack * bound;
+}
+
+// The thin pieces of the built shape, each held to its double-precision crossing; a thin
+// two-vertex polygon also to its segment, for the ray and for the point tests of `probes`.
+void CheckThinPieces(const planar::fuzz::AnyShape& any, const planar::RayInput& ray,
+                     const planar::Transform& placement,
+                     std::initializer_list<planar::Vec2> probes) {
+  const planar::Shape& shape = *any.active;
+  if (!(shape.radius <= planar::shapeSkin)) {
+    return;
+  }
+  switch (shape.type) {
+    case planar::ShapeType::Segment:
+      CheckThinCrossing(shape, ray, placement, 0, any.segment.start, any.segment.end);
+      break;
+    case planar::ShapeType::Polyline:
+      for (int32_t child = 0; child < shape.ChildCount(); ++child) {
+        CheckThinCrossing(shape, ray, placement, child, any.polyline.vertices[child],
+                          any.polyline.vertices[child + 1]);
+      }
+      break;
+    case planar::ShapeType::Polygon: {
+      const planar::PolygonShape& polygon = any.polygon;
+      if (polygon.count != 2) {
+        break;
+      }
+      const planar::Vec2 a = polygon.vertices[0];
+      const planar::Vec2 b = polygon.vertices[1];
+      CheckThinCrossing(shape, ray, placement, 0, a, b);
+      planar::SegmentShape segment;
+      segment.radius = polygon.radius;
+      segment.start = a;
+      segment.end = b;
+      planar::RayHit expected = kSentinelHit;
+      planar::RayHit actual = kSentinelHit;
+      if (segment.RayCast(&expected, ray, placement, 0) !=
+              polygon.RayCast(&actual, ray, placement, 0) ||
+          std::memcmp(&expected, &actual, sizeof(expected)) != 0) {
+        __builtin_trap();
+      }
+      // The point test reads the stored normals: held to the segment only while they are those
+      // set-up makes for these vertices. A set-up whose squared length overflowed left them zero,
+      // and scaling such a polygon down brings its vertices into the tame range without them.
+      planar::Vec2 normal = planar::RightPerpendicular(b - a);
+      normal.Normalize();
+      const bool normalsAsSetUp = std::memcmp(&polygon.normals[0], &normal, sizeof(normal)) == 0 &&
+                                  polygon.normals[1].x == -normal.x &&
+                                  polygon.normals[1].y == -normal.y;
+      for (const planar::Vec2 probe : probes) {
+        if (normalsAsSetUp && planar::ThinInputsAreTame({probe, probe, 1.0f}, placement, a, b) &&
+            polygon.ContainsPoint(placement, probe) &&
+            !OnThinSegmentUpToRounding(probe, placement, a, b)) {
+          __builtin_trap();
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -147,6 +275,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     planar::Aabb box{};
     shape.ComputeBounds(&box, placement, child, includeMargin);
   }
+
+  // A point on the line of a two-vertex polygon's piece, at a position along it from the input:
+  // where the thin point test must tell the segment from its endless line.
+  const float along = in.Float();
+  planar::Vec2 onLine = probe;
+  if (shape.type == planar::ShapeType::Polygon && any.polygon.count == 2) {
+    const planar::Vec2 a = any.polygon.vertices[0];
+    onLine = placement.Apply(a + along * (any.polygon.vertices[1] - a));
+  }
+  CheckThinPieces(any, ray, placement, {probe, onLine});
 
   planar::SmallBlockAllocator allocator;
   planar::Shape* copy = shape.Clone(&allocator);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "planar/collision/shapes/internal/capsule_ray_cast.h"
+#include "planar/collision/shapes/internal/thin_ray_cast.h"
 #include "planar/common/settings.h"
 
 namespace planar {
@@ -187,6 +188,20 @@ bool PolygonShape::ContainsPoint(const Transform& transform, Vec2 point) const {
     const float dy = nearest.y - local.y;
     return rounding * rounding >= dx * dx + dy * dy;
   }
+  // A thin two-vertex polygon is the segment between its vertices: its faces' half-planes meet in
+  // their whole common line, so a point on it must also lie between the ends. As for the faces, a
+  // NaN value (from an overflow on huge coordinates) does not put the point outside.
+  // Set on one point twice, it has no face normals and no direction: only that point is on it.
+  if (count == 2 && radius <= skin) {
+    const Vec2 edge = vertices[1] - vertices[0];
+    const Vec2 fromStart = local - vertices[0];
+    if (Dot(fromStart, edge) < 0.0f || Dot(local - vertices[1], edge) > 0.0f) {
+      return false;
+    }
+    if (edge.x == 0.0f && edge.y == 0.0f) {
+      return fromStart.x == 0.0f && fromStart.y == 0.0f;
+    }
+  }
   return true;
 }
 
@@ -194,6 +209,14 @@ bool PolygonShape::RayCast(RayHit* hit, const RayInput& input, const Transform& 
                            int32_t /*childIndex*/) const {
   const float skin = shapeSkin;
   if (radius <= skin) {
+    if (count == 2) {
+      // The segment between the two vertices, crossed from either side and only between its
+      // ends, exactly as a thin segment is: clipping against the two faces' half-planes would
+      // leave their whole common line. The normal is the edge's unit normal on the side of the
+      // ray's start: bit for bit the stored face normal of that side, wherever set-up could
+      // normalise it.
+      return internal::ThinPieceRayCast(hit, input, transform, vertices[0], vertices[1]);
+    }
     return RayCastThin(*this, hit, input, transform);
   }
   return RayCastRounded(*this, hit, input, transform, radius - skin);

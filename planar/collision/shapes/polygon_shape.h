@@ -24,7 +24,10 @@ inline constexpr float kWeldToleranceSq = (1.0f / 256.0f) * (1.0f / 256.0f);
 // Queries. A polygon is one child: RayCast and ComputeBounds ignore childIndex.
 // - Thin (radius <= shapeSkin, read at each call): the bare vertices and faces. A point on the
 //   inner side of or on every face line is inside; a ray entering through a face hits it, and a
-//   ray starting inside or on the boundary misses.
+//   ray starting inside or on the boundary misses. A two-vertex polygon is the segment between its
+//   vertices: a point is inside only on it, and a ray is cast against it as against a thin
+//   SegmentShape over the same vertices (crossed from either side, only between the ends, with
+//   the same fraction and the edge normal on the side of the ray's start).
 // - Rounded (radius > shapeSkin): rounded by (radius - shapeSkin). A point outside some face is
 //   inside when within that rounding of the edge of the first such face in index order. A ray is
 //   cast against a capsule of that radius around each edge and the nearest hit wins (the lowest

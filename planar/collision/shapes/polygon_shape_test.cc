@@ -6,6 +6,7 @@
 #include <random>
 
 #include "planar/collision/shapes/capsule_shape.h"
+#include "planar/collision/shapes/segment_shape.h"
 #include "planar/common/settings.h"
 #include "tests/support/edge_capsule_cast.h"
 #include "tests/support/ray_cases.h"
@@ -365,6 +366,174 @@ TEST_F(PolygonShapeTest, ThinRayCastIgnoresTheRadiusUpToTheSkin) {
   RayHit hit = kSentinelHit;
   const float y = 1.0f + 0.5f * shapeSkin;
   EXPECT_FALSE(box.RayCast(&hit, {{-3.0f, y}, {3.0f, y}, 1.0f}, kIdentity, 0));
+  ExpectUntouched(hit);
+}
+
+// --- Thin two-vertex polygon: the segment between its vertices -------------------------------
+
+TEST_F(PolygonShapeTest, ThinTwoVertexPolygonIsCrossedOnlyBetweenItsEnds) {
+  // normals[0] = (0, -1) faces down, normals[1] = (0, 1) up.
+  PolygonShape piece;
+  piece.SetSegment({0.0f, 0.0f}, {1.0f, 0.0f});
+  const Vec2 up = {0.0f, 1.0f};
+  const Vec2 down = {0.0f, -1.0f};
+  const std::vector<RayCase> cases = {
+      {"from above, in the middle", {{0.5f, 1.0f}, {0.5f, -1.0f}, 1.0f}, true, 0.5f, up},
+      {"from below", {{0.25f, -1.0f}, {0.25f, 3.0f}, 1.0f}, true, 0.25f, down},
+      {"past the far end", {{5.0f, 1.0f}, {5.0f, -1.0f}, 1.0f}, false, 0.0f, {}},
+      {"just past the far end", {{1.125f, 1.0f}, {1.125f, -1.0f}, 1.0f}, false, 0.0f, {}},
+      {"just past the near end", {{-0.125f, -1.0f}, {-0.125f, 1.0f}, 1.0f}, false, 0.0f, {}},
+      {"through vertex 0", {{0.0f, 1.0f}, {0.0f, -1.0f}, 1.0f}, true, 0.5f, up},
+      {"through vertex 1", {{1.0f, -1.0f}, {1.0f, 1.0f}, 1.0f}, true, 0.5f, down},
+      {"slanted through vertex 1", {{0.0f, 1.0f}, {2.0f, -1.0f}, 1.0f}, true, 0.5f, up},
+      {"crossing at maxFraction", {{0.5f, 1.0f}, {0.5f, -1.0f}, 0.5f}, true, 0.5f, up},
+      {"crossing beyond maxFraction",
+       {{0.5f, 1.0f}, {0.5f, -1.0f}, std::nextafter(0.5f, 0.0f)},
+       false,
+       0.0f,
+       {}},
+      {"negative maxFraction", {{0.5f, 1.0f}, {0.5f, -1.0f}, -1.0f}, false, 0.0f, {}},
+      {"stopping short", {{0.5f, 3.0f}, {0.5f, 1.0f}, 1.0f}, false, 0.0f, {}},
+      {"ending on the piece", {{0.5f, 1.0f}, {0.5f, 0.0f}, 1.0f}, false, 0.0f, {}},
+      {"starting on the piece", {{0.5f, 0.0f}, {0.5f, 1.0f}, 1.0f}, false, 0.0f, {}},
+      {"along the piece", {{-1.0f, 0.0f}, {2.0f, 0.0f}, 1.0f}, false, 0.0f, {}},
+      {"NaN start", {{kNaN, 1.0f}, {0.5f, -1.0f}, 1.0f}, false, 0.0f, {}},
+      {"NaN maxFraction", {{0.5f, 1.0f}, {0.5f, -1.0f}, kNaN}, false, 0.0f, {}},
+  };
+  RunRayCases(piece, kIdentity, cases, 0, RayMatch::kExact);
+
+  // The same piece moved by (3, -2) and turned a quarter: it runs from (3, -2) to (3, -1), and
+  // its faces look along -x (normals[0] turned) and +x.
+  const Transform transform{{3.0f, -2.0f}, {1.0f, 0.0f}};
+  RunRayCases(
+      piece, transform,
+      {{"turned, from the left", {{2.0f, -1.5f}, {4.0f, -1.5f}, 1.0f}, true, 0.5f, {-1, 0}},
+       {"turned, from the right", {{4.0f, -1.25f}, {2.0f, -1.25f}, 1.0f}, true, 0.5f, {1, 0}},
+       {"turned, past an end", {{2.0f, 0.0f}, {4.0f, 0.0f}, 1.0f}, false, 0.0f, {}}},
+      0, RayMatch::kExact);
+}
+
+// A two-vertex polygon answers every ray exactly as a thin SegmentShape over its vertices, with
+// the stored face normal on the side of the ray's start. The named rows are a crossing far beyond
+// an end, which clipping against the two faces' half-planes accepts, and a crossing at the middle,
+// which that clipping loses when the entry bound rounds above the exit bound. The seeded rays are
+// aimed at random points within and beyond random pieces, in random frames.
+TEST_F(PolygonShapeTest, ThinTwoVertexPolygonAnswersAsItsSegment) {
+  struct Row {
+    Vec2 a;
+    Vec2 b;
+    Transform transform;
+    RayInput input;
+  };
+  std::vector<Row> rows = {
+      {{0.0f, 0.0f}, {1.0f, 0.0f}, kIdentity, {{5.0f, 1.0f}, {5.0f, -1.0f}, 1.0f}},
+      {{47.0f, 13.0f}, {36.0f, 45.0f}, kIdentity, {{-59.0f, 97.0f}, {142.0f, -39.0f}, 1.0f}},
+  };
+  std::mt19937 random(20u);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  for (int32_t trial = 0; trial < 20000; ++trial) {
+    const float size = std::ldexp(1.0f, static_cast<int32_t>(random() % 12) - 4);
+    const Vec2 a = {100.0f * unit(random), 100.0f * unit(random)};
+    const Vec2 b = a + Vec2{size * unit(random), size * unit(random)};
+    const Transform transform{{1000.0f * unit(random), 1000.0f * unit(random)},
+                              Rotation::FromAngle(3.0f * unit(random))};
+    // A point from half a length before a to half a length beyond b, and a ray through it.
+    const Vec2 target = transform.Apply(a + (0.5f + unit(random)) * (b - a));
+    const Vec2 reach = {200.0f * unit(random), 200.0f * unit(random)};
+    rows.push_back({a, b, transform, {target - reach, target + reach, 0.5f + unit(random)}});
+  }
+
+  int32_t hits = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Row& row = rows[i];
+    PolygonShape polygon;
+    polygon.SetSegment(row.a, row.b);
+    SegmentShape segment;
+    segment.start = row.a;
+    segment.end = row.b;
+    RayHit expected = kSentinelHit;
+    const bool expectedHit = segment.RayCast(&expected, row.input, row.transform, 0);
+    RayHit actual = kSentinelHit;
+    ASSERT_EQ(polygon.RayCast(&actual, row.input, row.transform, 0), expectedHit);
+    ExpectVec2Eq(actual.normal, expected.normal);
+    EXPECT_EQ(actual.fraction, expected.fraction);
+    if (expectedHit) {
+      ++hits;
+      const Vec2 face0 = row.transform.rotation.Rotate(polygon.normals[0]);
+      const Vec2 face1 = row.transform.rotation.Rotate(polygon.normals[1]);
+      EXPECT_TRUE(actual.normal == face0 || actual.normal == face1);
+    }
+  }
+  // The named rows: a miss beyond the end, and the middle of the piece at 0.5.
+  RayHit hit = kSentinelHit;
+  PolygonShape polygon;
+  polygon.SetSegment(rows[0].a, rows[0].b);
+  EXPECT_FALSE(polygon.RayCast(&hit, rows[0].input, kIdentity, 0));
+  polygon.SetSegment(rows[1].a, rows[1].b);
+  ASSERT_TRUE(polygon.RayCast(&hit, rows[1].input, kIdentity, 0));
+  EXPECT_EQ(hit.fraction, 0.5f);
+  ExpectVec2Eq(hit.normal, polygon.normals[1]);
+  // The random rays must reach both outcomes often.
+  EXPECT_GT(hits, 3000);
+  EXPECT_LT(hits, 17000);
+}
+
+TEST_F(PolygonShapeTest, ThinTwoVertexPolygonFromCollinearPointsIsItsSegment) {
+  // Collinear points make the two-vertex polygon between the extremes (3, 3) and (-1, -1).
+  const Vec2 points[] = {{0.0f, 0.0f}, {3.0f, 3.0f}, {1.0f, 1.0f}, {-1.0f, -1.0f}};
+  PolygonShape polygon;
+  polygon.SetConvexHull(points, 4);
+  ASSERT_EQ(polygon.count, 2);
+  RunRayCases(
+      polygon, kIdentity,
+      {{"across the middle",
+        {{0.0f, 2.0f}, {2.0f, 0.0f}, 1.0f},
+        true,
+        0.5f,
+        {-std::sqrt(0.5f), std::sqrt(0.5f)}},
+       {"across the line beyond (3, 3)", {{4.0f, 5.0f}, {5.0f, 4.0f}, 1.0f}, false, 0, {}},
+       {"across the line beyond (-1, -1)", {{-3.0f, -1.0f}, {-1.0f, -3.0f}, 1.0f}, false, 0, {}}},
+      0, RayMatch::kNear);
+}
+
+TEST_F(PolygonShapeTest, ThinTwoVertexPointTestIsTrueOnlyOnTheSegment) {
+  PolygonShape piece;
+  piece.SetSegment({-1.0f, 0.0f}, {2.0f, 0.0f});
+  // An exact quarter turn and move: local (x, y) lands on (3 - y, -2 + x).
+  const Transform transform{{3.0f, -2.0f}, {1.0f, 0.0f}};
+  struct Case {
+    const char* name;
+    Vec2 local;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"in the middle", {0.5f, 0.0f}, true},
+      {"at vertex 0", {-1.0f, 0.0f}, true},
+      {"at vertex 1", {2.0f, 0.0f}, true},
+      {"on the line just beyond vertex 1", {2.0f + 1.0f / 1024.0f, 0.0f}, false},
+      {"on the line just before vertex 0", {-1.0f - 1.0f / 1024.0f, 0.0f}, false},
+      {"on the line far beyond vertex 1", {1000.0f, 0.0f}, false},
+      {"on the line far before vertex 0", {-1e6f, 0.0f}, false},
+      {"beside the middle", {0.5f, 1.0f / 1024.0f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(piece.ContainsPoint(kIdentity, c.local), c.inside);
+    EXPECT_EQ(piece.ContainsPoint(transform, transform.Apply(c.local)), c.inside);
+  }
+
+  // Set on one point twice: zero normals and no direction. Only that point is on it, and no ray
+  // crosses it.
+  PolygonShape point;
+  point.SetSegment({1.5f, -2.0f}, {1.5f, -2.0f});
+  EXPECT_TRUE(point.ContainsPoint(kIdentity, {1.5f, -2.0f}));
+  EXPECT_TRUE(point.ContainsPoint(transform, transform.Apply({1.5f, -2.0f})));
+  EXPECT_FALSE(point.ContainsPoint(kIdentity, {1.5f, -1.0f}));
+  EXPECT_FALSE(point.ContainsPoint(kIdentity, {-4.0f, 0.4375f}));
+  EXPECT_FALSE(point.ContainsPoint(transform, transform.Apply({1.5f, -1.0f})));
+  RayHit hit = kSentinelHit;
+  EXPECT_FALSE(point.RayCast(&hit, {{1.5f, -3.0f}, {1.5f, 0.0f}, 1.0f}, kIdentity, 0));
   ExpectUntouched(hit);
 }
 

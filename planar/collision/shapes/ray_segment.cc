@@ -1,9 +1,9 @@
 #include "planar/collision/shapes/ray_segment.h"
 
 #include <cfloat>
-#include <cmath>
 
 #include "planar/collision/shapes/internal/hit_checks.h"
+#include "planar/collision/shapes/internal/thin_ray_cast.h"
 
 namespace planar {
 
@@ -54,32 +54,56 @@ bool RayVsSegmentTwoSided(Vec2 p1, Vec2 p2, Vec2 q1, Vec2 q2, Vec2* normal, floa
     return false;
   }
 
-  // The ray's start and end against the segment's line; the end's measure is derived from the
-  // three areas above rather than computed afresh. Both must lie strictly on opposite sides.
-  const float areaP1 = Cross(q1 - p1, q2 - p1);
-  const float areaP2 = (areaP1 + areaQ1) - areaQ2;
-  if (!((areaP1 < 0.0f && 0.0f < areaP2) || (0.0f < areaP1 && areaP2 < 0.0f))) {
+  // The ray's start and end against the segment's line, measured with the segment's own edge e:
+  // the start's height above the line and the ray's approach to it, each times |e|. Their
+  // products are about the distance times |e|, so they keep their precision however far away the
+  // start lies, where measures taken from the start to both segment points (products about the
+  // squared distance) would cancel. The quotient is the crossing's position along p1-p2, and the
+  // start and end lie strictly on opposite sides exactly when it lies strictly between 0 and 1:
+  // a start on the line gives 0, an end on it 1, a ray along it 0 / 0, a ray parallel to it a
+  // division by 0. NaN, and a quotient that overflowed or underflowed, fail the same test.
+  const Vec2 e = q2 - q1;
+  const float startHeight = Cross(q1 - p1, e);
+  const float approach = Cross(p2 - p1, e);
+  const float crossing = startHeight / approach;
+  if (!(0.0f < crossing && crossing < 1.0f)) {
     return false;
   }
 
-  // The two measures have opposite signs, so the difference adds their magnitudes; where that sum
-  // overflows the quotient is no position along the ray.
-  const float span = areaP1 - areaP2;
-  if (!(std::fabs(span) <= FLT_MAX)) {
-    return false;
-  }
-  const float crossing = areaP1 / span;
-
-  Vec2 segmentNormal = RightPerpendicular(q2 - q1);
+  // The normal faces the start: startHeight is Dot(RightPerpendicular(e), q1 - p1), positive
+  // when the start lies on the side RightPerpendicular(e) points away from.
+  Vec2 segmentNormal = RightPerpendicular(e);
   if (!internal::NormalizeHitNormal(&segmentNormal)) {
     return false;
   }
-  if (Dot(segmentNormal, q1 - p1) > 0.0f) {
+  if (startHeight > 0.0f) {
     segmentNormal = -segmentNormal;
   }
   *fraction = crossing;
   *normal = segmentNormal;
   return true;
 }
+
+namespace internal {
+
+bool ThinPieceRayCast(RayHit* hit, const RayInput& input, const Transform& transform, Vec2 start,
+                      Vec2 end) {
+  const Vec2 localFrom = transform.ApplyInverse(input.from);
+  const Vec2 localTo = transform.ApplyInverse(input.to);
+  Vec2 localNormal;
+  float fraction;
+  if (!RayVsSegmentTwoSided(localFrom, localTo, start, end, &localNormal, &fraction)) {
+    return false;
+  }
+  // A crossing at maxFraction counts; written so that a NaN fraction misses.
+  if (!(fraction <= input.maxFraction)) {
+    return false;
+  }
+  hit->fraction = fraction;
+  hit->normal = transform.rotation.Rotate(localNormal);
+  return true;
+}
+
+}  // namespace internal
 
 }  // namespace planar

@@ -34,10 +34,16 @@ bool RayVsSegmentOneSided(RayHit* hit, const RayInput& input, Vec2 a, Vec2 b);
 // p1 and p2 strictly on opposite sides of the segment's line and q1, q2 not both strictly on one
 // side of the ray's line; so a ray through an end point hits, while one that starts or ends on
 // the line, or runs along it, misses. There is no maximum fraction: every crossing strictly
-// between p1 and p2 counts. On a hit `*fraction` gets the position of the crossing along p1-p2
-// (in [0, 1]) and `*normal` the unit normal of the segment turned toward p1 (left unnormalised
-// when shorter than kEpsilon); the result is true. On a miss, when any input is NaN, or when the
-// arithmetic overflows so that no such answer can be formed, both outputs are left untouched.
+// between p1 and p2 counts. On a hit `*fraction` gets the position of the crossing along p1-p2,
+// strictly between 0 and 1, and `*normal` the unit normal of the segment turned toward p1 (left
+// unnormalised when shorter than kEpsilon); the result is true. On a miss, when any input is NaN,
+// or when the arithmetic overflows so that no such answer can be formed, both outputs are left
+// untouched.
+// Accuracy: the crossing is formed from the segment's own edge, so however far p1 lies from the
+// segment, the reported crossing lies within (7 |q1 - p1| + 5 |q2 - q1|) * 2^-24 / sin of the
+// exact crossing of the given floats, measured along the ray (sin: of the angle between ray and
+// segment; to first order, while no product underflows): a few units in the last place of the
+// coordinates where they meet at a good angle.
 bool RayVsSegmentTwoSided(Vec2 p1, Vec2 p2, Vec2 q1, Vec2 q2, Vec2* normal, float* fraction);
 
 }  // namespace planar

@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "planar/collision/shapes/polygon_shape.h"
+#include "planar/collision/shapes/polyline_shape.h"
+#include "planar/collision/shapes/segment_shape.h"
 #include "tests/support/ray_cases.h"
+#include "tests/support/scoped_skin.h"
+#include "tests/support/thin_crossing.h"
 #include "tests/support/values.h"
 
 namespace planar {
@@ -278,6 +285,171 @@ TEST(RayVsSegmentTwoSidedTest, ReversedRayAndSwappedSegment) {
   EXPECT_NEAR(swappedFraction, fraction, 1e-6f);
   EXPECT_FLOAT_EQ(swappedNormal.x, normal.x);
   EXPECT_FLOAT_EQ(swappedNormal.y, normal.y);
+}
+
+// One thin piece a-b (local to `placement`) and one world ray, with the expected outcome.
+struct ThinPieceCase {
+  std::string name;
+  Transform placement;
+  Vec2 a;
+  Vec2 b;
+  RayInput input;
+  bool hits;
+};
+
+// The crossing test itself on the ray taken into the piece's frame, as the thin casts call it.
+bool CrossingTestCast(RayHit* hit, const ThinPieceCase& c) {
+  const Vec2 p1 = c.placement.ApplyInverse(c.input.from);
+  const Vec2 p2 = c.placement.ApplyInverse(c.input.to);
+  Vec2 normal;
+  float fraction;
+  if (!RayVsSegmentTwoSided(p1, p2, c.a, c.b, &normal, &fraction) ||
+      !(fraction <= c.input.maxFraction)) {
+    return false;
+  }
+  hit->normal = c.placement.rotation.Rotate(normal);
+  hit->fraction = fraction;
+  return true;
+}
+
+// Each case cast by every thin kind that reaches the crossing test: the test itself, a thin
+// segment, a thin polyline child between two neighbours, and a thin two-vertex polygon.
+std::vector<std::pair<const char*, bool>> CastByEveryThinKind(const ThinPieceCase& c,
+                                                              std::vector<RayHit>* hits) {
+  SegmentShape segment;
+  segment.start = c.a;
+  segment.end = c.b;
+  PolylineShape polyline;
+  const Vec2 points[] = {c.a - (c.b - c.a), c.a, c.b, c.b + (c.b - c.a)};
+  polyline.MakeOpen(points, 4);
+  PolygonShape polygon;
+  polygon.SetSegment(c.a, c.b);
+
+  hits->assign(4, kSentinelHit);
+  return {
+      {"crossing test", CrossingTestCast(&(*hits)[0], c)},
+      {"segment", segment.RayCast(&(*hits)[1], c.input, c.placement, 0)},
+      {"polyline child", polyline.RayCast(&(*hits)[2], c.input, c.placement, 1)},
+      {"two-vertex polygon", polygon.RayCast(&(*hits)[3], c.input, c.placement, 0)},
+  };
+}
+
+// Rays aimed at thin pieces from 100 to 10,000 units away, at several angles to pieces 0.01 to 10
+// long, in the world frame and in a turned frame far from the origin. Every hit lies within the
+// bound derived in thin_crossing.h of the double-precision crossing of the same float inputs, has
+// the unit normal that faces the ray's start, and a maxFraction below the crossing by more than
+// the bound turns it into a miss. The named rows are rays from afar that crossing measures taken
+// from the ray's start to the piece's ends (products about the squared distance) get wrong.
+TEST(RayVsSegmentTwoSidedTest, ThinPiecesHitFromAfar) {
+  ScopedSkin skin(0.01f);  // every kind thin at its default radius
+  const Transform world = kIdentity;
+  const Transform turned = {{2500.0f, -1300.0f}, Rotation::FromAngle(0.6f)};
+  std::vector<ThinPieceCase> cases = {
+      // Crossed 0.22 along the piece at 0.666671165, 15 units early when measured from the start
+      // to the piece's ends.
+      {"0.56 long, from 11,700 units",
+       world,
+       {88.0f, 24.0f},
+       {88.25f, 24.5f},
+       {{-8090.0f, 8367.0f}, {4177.0f, -4147.25f}, 1.0f},
+       true},
+      // The same ray stops 8.3 units short of the piece.
+      {"0.56 long, stopping 8.3 units short by maxFraction",
+       world,
+       {88.0f, 24.0f},
+       {88.25f, 24.5f},
+       {{-8090.0f, 8367.0f}, {4177.0f, -4147.25f}, 0.6662f},
+       false},
+      // Its end lies 8 units short of the piece's line.
+      {"0.56 long, ending 8 units short",
+       world,
+       {88.0f, 24.0f},
+       {88.25f, 24.5f},
+       {{-8090.0f, 8367.0f}, {82.4550476f, 29.8233833f}, 1.0f},
+       false},
+      {"0.56 long, ending 1 unit beyond",
+       world,
+       {88.0f, 24.0f},
+       {88.25f, 24.5f},
+       {{-8090.0f, 8367.0f}, {88.7551956f, 23.3962479f}, 1.0f},
+       true},
+      // Every value exact: the ray crosses the piece's middle at fraction 2/3.
+      {"0.56 long, crossed in the middle from 6,800 units",
+       world,
+       {1741.0f, 153.0f},
+       {1741.25f, 153.5f},
+       {{-1326.0f, -5986.0f}, {3274.6875f, 3222.875f}, 1.0f},
+       true},
+  };
+
+  const float kDegree = 0.017453292519943295f;
+  for (const float length : {0.01f, 0.1f, 1.0f, 10.0f}) {
+    for (const float distance : {100.0f, 1000.0f, 10000.0f}) {
+      for (const float angle : {90.0f, 30.0f, 5.0f}) {
+        for (const bool inTurnedFrame : {false, true}) {
+          // The piece runs at 20 degrees in its frame; the ray meets it 0.3 along, at `angle`
+          // to it, from `distance` away, and runs as far again beyond.
+          const Vec2 center = inTurnedFrame ? Vec2{40.0f, 70.0f} : Vec2{-5000.3f, 7000.7f};
+          const Vec2 along = {std::cos(20.0f * kDegree), std::sin(20.0f * kDegree)};
+          const Vec2 a = center - 0.5f * length * along;
+          const Vec2 b = center + 0.5f * length * along;
+          const Transform placement = inTurnedFrame ? turned : world;
+          const Vec2 target = placement.Apply(a + 0.3f * (b - a));
+          const Vec2 direction = placement.rotation.Rotate(
+              {std::cos((20.0f + angle) * kDegree), std::sin((20.0f + angle) * kDegree)});
+          const RayInput input = {target - distance * direction, target + distance * direction,
+                                  1.0f};
+          char name[96];
+          std::snprintf(name, sizeof(name), "%g long, from %g, at %g degrees, %s", length, distance,
+                        angle, inTurnedFrame ? "turned frame" : "world frame");
+          cases.push_back({name, placement, a, b, input, true});
+        }
+      }
+    }
+  }
+
+  for (const ThinPieceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ThinCrossing exact = ExactThinCrossing(c.input, c.placement, c.a, c.b);
+    std::vector<RayHit> hits;
+    const auto outcomes = CastByEveryThinKind(c, &hits);
+    for (size_t k = 0; k < outcomes.size(); ++k) {
+      SCOPED_TRACE(outcomes[k].first);
+      const RayHit& hit = hits[k];
+      EXPECT_EQ(outcomes[k].second, c.hits);
+      ExpectWithinContract(outcomes[k].second, hit, c.input);
+      if (!c.hits || !outcomes[k].second) {
+        continue;
+      }
+      EXPECT_NEAR(hit.fraction, exact.fraction, exact.fractionTolerance);
+      const Vec2 facing = c.placement.rotation.Rotate(exact.localFromNormal);
+      EXPECT_NEAR(hit.normal.x, facing.x, 1e-6f);
+      EXPECT_NEAR(hit.normal.y, facing.y, 1e-6f);
+    }
+    if (!c.hits) {
+      // A clean miss: the crossing lies beyond the ray's reach by more than the bound.
+      const double reach = c.input.maxFraction < 1.0f ? c.input.maxFraction : 1.0;
+      EXPECT_GT(exact.fraction, reach + exact.fractionTolerance);
+      continue;
+    }
+
+    // maxFraction short of the crossing by more than the bound: a miss; beyond it: a hit.
+    for (const double offset : {-2.0, 2.0}) {
+      ThinPieceCase bounded = c;
+      bounded.input.maxFraction =
+          static_cast<float>(exact.fraction + offset * exact.fractionTolerance);
+      const auto boundedOutcomes = CastByEveryThinKind(bounded, &hits);
+      for (const auto& [kind, hit] : boundedOutcomes) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(hit, offset > 0.0) << "maxFraction " << bounded.input.maxFraction;
+      }
+    }
+  }
+  // The named crossings, in the double-precision reference.
+  EXPECT_NEAR(ExactThinCrossing(cases[0].input, world, cases[0].a, cases[0].b).fraction,
+              0.666671165, 1e-9);
+  EXPECT_NEAR(ExactThinCrossing(cases[4].input, world, cases[4].a, cases[4].b).fraction, 2.0 / 3.0,
+              1e-15);
 }
 
 // Infinite coordinates are bad input: the tests must neither fail nor report a crossing outside

@@ -1,0 +1,20 @@
+// The ray cast of a thin piece, shared by the thin two-vertex polygon with the thin segment's
+// cast, whose steps it repeats operation for operation.
+#pragma once
+
+#include "planar/collision/shapes/shape.h"
+#include "planar/common/geometry.h"
+
+namespace planar::internal {
+
+// The world ray of `input` against the bare piece from `start` to `end`, local to `transform`,
+// crossed from either side: RayVsSegmentTwoSided on the ray taken into the local frame, a crossing
+// beyond input.maxFraction (or any crossing when maxFraction is NaN) counted as a miss. On a hit
+// `hit` gets the fraction and the piece's unit normal facing the ray's start, turned into the
+// world, and the result is true; on a miss `hit` is left untouched. Gives exactly the answers of
+// SegmentShape::RayCast on a thin segment over the same points. Defined in ray_segment.cc, out of
+// line, so that the casts of other polygons do not carry its code.
+bool ThinPieceRayCast(RayHit* hit, const RayInput& input, const Transform& transform, Vec2 start,
+                      Vec2 end);
+
+}  // namespace planar::internal
