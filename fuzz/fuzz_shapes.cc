@@ -118,18 +118,18 @@ void CheckThinCrossing(const planar::Shape& shape, const planar::RayInput& ray,
     // Written so that a parallel ray (NaN crossing, infinite bound) passes.
     if (std::fabs(static_cast<double>(hit.fraction) - exact.fraction) > tolerance ||
         exact.endsOnOneSide) {
-      __builtin_trap();
+      planar::fuzz::Trap();
     }
     const planar::Vec2 facing = placement.rotation.Rotate(exact.localFromNormal);
     if (exact.fraction > tolerance && !(planar::Dot(hit.normal, facing) > 0.0f)) {
-      __builtin_trap();
+      planar::fuzz::Trap();
     }
     return;
   }
   const double reach = ray.maxFraction < 1.0f ? static_cast<double>(ray.maxFraction) : 1.0;
   if (exact.endsOnOppositeSides && exact.fraction > tolerance &&
       exact.fraction < reach - tolerance) {
-    __builtin_trap();
+    planar::fuzz::Trap();
   }
 }
 
@@ -195,7 +195,7 @@ void CheckThinPieces(const planar::fuzz::AnyShape& any, const planar::RayInput& 
       if (segment.RayCast(&expected, ray, placement, 0) !=
               polygon.RayCast(&actual, ray, placement, 0) ||
           std::memcmp(&expected, &actual, sizeof(expected)) != 0) {
-        __builtin_trap();
+        planar::fuzz::Trap();
       }
       // The point test reads the stored normals: held to the segment only while they are those
       // set-up makes for these vertices. A set-up whose squared length overflowed left them zero,
@@ -209,7 +209,7 @@ void CheckThinPieces(const planar::fuzz::AnyShape& any, const planar::RayInput& 
         if (normalsAsSetUp && planar::ThinInputsAreTame({probe, probe, 1.0f}, placement, a, b) &&
             polygon.ContainsPoint(placement, probe) &&
             !OnThinSegmentUpToRounding(probe, placement, a, b)) {
-          __builtin_trap();
+          planar::fuzz::Trap();
         }
       }
       break;
