@@ -4,7 +4,7 @@
 
 #include "planar/collision/shapes/capsule_shape.h"
 #include "planar/collision/shapes/internal/capsule_ray_cast.h"
-#include "planar/collision/shapes/ray_segment.h"
+#include "planar/collision/shapes/internal/thin_ray_cast.h"
 #include "planar/common/settings.h"
 
 namespace planar {
@@ -42,20 +42,7 @@ bool SegmentShape::RayCast(RayHit* hit, const RayInput& input, const Transform& 
   if (radius <= skin) {
     // Thin: the bare piece, crossed from either side, in the local frame. Positions along the ray
     // are the same in both frames, so the fraction needs no conversion.
-    const Vec2 localFrom = transform.ApplyInverse(input.from);
-    const Vec2 localTo = transform.ApplyInverse(input.to);
-    Vec2 localNormal;
-    float fraction;
-    if (!RayVsSegmentTwoSided(localFrom, localTo, start, end, &localNormal, &fraction)) {
-      return false;
-    }
-    // A crossing at maxFraction counts; written so that a NaN fraction misses.
-    if (!(fraction <= input.maxFraction)) {
-      return false;
-    }
-    hit->fraction = fraction;
-    hit->normal = transform.rotation.Rotate(localNormal);
-    return true;
+    return internal::ThinPieceRayCast(hit, input, transform, start, end);
   }
 
   // Rounded: the capsule of the rounding beyond the skin around the piece, cast exactly as
