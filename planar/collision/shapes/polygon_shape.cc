@@ -188,11 +188,19 @@ bool PolygonShape::ContainsPoint(const Transform& transform, Vec2 point) const {
     const float dy = nearest.y - local.y;
     return rounding * rounding >= dx * dx + dy * dy;
   }
-  // A thin two-vertex polygon is the segment between its vertices: its faces' half-planes meet in
-  // their whole common line, so a point on it must also lie between the ends. As for the faces, a
-  // NaN value (from an overflow on huge coordinates) does not put the point outside.
-  // Set on one point twice, it has no face normals and no direction: only that point is on it.
-  if (count == 2 && radius <= skin) {
+  // A two-vertex polygon is the segment between its vertices: its faces' half-planes meet in
+  // their whole common line, and a point on that line (no face value positive) must also lie
+  // between the ends, or within the rounding of them. As for the faces, a NaN value (from an
+  // overflow on huge coordinates) does not put the point outside.
+  if (count == 2) {
+    if (radius > skin) {
+      const Vec2 nearest = NearestPointOnSegment(local, vertices[0], vertices[1]);
+      const float rounding = radius - skin;
+      const float dx = nearest.x - local.x;
+      const float dy = nearest.y - local.y;
+      return !(dx * dx + dy * dy > rounding * rounding);
+    }
+    // Set on one point twice, it has no face normals and no direction: only that point is on it.
     const Vec2 edge = vertices[1] - vertices[0];
     const Vec2 fromStart = local - vertices[0];
     if (Dot(fromStart, edge) < 0.0f || Dot(local - vertices[1], edge) > 0.0f) {

@@ -537,6 +537,44 @@ TEST_F(PolygonShapeTest, ThinTwoVertexPointTestIsTrueOnlyOnTheSegment) {
   ExpectUntouched(hit);
 }
 
+// Rounded, a two-vertex polygon is the capsule around its segment: a point on the segment's line
+// beyond an end lies outside every face's half-plane by 0, and only its distance from the segment
+// decides.
+TEST_F(PolygonShapeTest, RoundedTwoVertexPointTestMeasuresFromTheSegment) {
+  shapeSkin = 0.25f;
+  PolygonShape piece;
+  piece.SetSegment({0.0f, 0.0f}, {1.0f, 0.0f});
+  piece.radius = 0.375f;  // rounded by 0.125
+  PolygonShape point;
+  point.SetSegment({1.5f, -2.0f}, {1.5f, -2.0f});
+  point.radius = 0.375f;
+  struct Case {
+    const char* name;
+    const PolygonShape* polygon;
+    Vec2 local;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"on the segment", &piece, {0.5f, 0.0f}, true},
+      {"on the line, exactly the rounding beyond vertex 1", &piece, {1.125f, 0.0f}, true},
+      {"on the line, just farther", &piece, {std::nextafter(1.125f, 2.0f), 0.0f}, false},
+      {"on the line, exactly the rounding before vertex 0", &piece, {-0.125f, 0.0f}, true},
+      {"on the line far beyond vertex 1", &piece, {5.0f, 0.0f}, false},
+      {"on the line far before vertex 0", &piece, {-50.0f, 0.0f}, false},
+      {"beside the middle within the rounding", &piece, {0.5f, 0.125f}, true},
+      {"beside the middle beyond the rounding", &piece, {0.5f, 0.25f}, false},
+      {"set on one point: that point", &point, {1.5f, -2.0f}, true},
+      {"set on one point: within the rounding", &point, {1.5f, -1.875f}, true},
+      {"set on one point: beyond the rounding", &point, {1.5f, -1.0f}, false},
+  };
+  const Transform transform{{3.0f, -2.0f}, {1.0f, 0.0f}};  // an exact quarter turn and move
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.polygon->ContainsPoint(kIdentity, c.local), c.inside);
+    EXPECT_EQ(c.polygon->ContainsPoint(transform, transform.Apply(c.local)), c.inside);
+  }
+}
+
 TEST_F(PolygonShapeTest, PolygonThatWasNeverSetUpIsNeverHit) {
   const PolygonShape polygon;
   RayHit hit = kSentinelHit;
