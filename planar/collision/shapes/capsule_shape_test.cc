@@ -407,24 +407,26 @@ TEST_F(CapsuleShapeTest, OnlyAStrictlyEarlierEntryTakesTheCapTriedSecond) {
     bool tie;  // else the cap of `end` is entered strictly earlier
   };
   const Case cases[] = {
-      // Both caps are entered at fraction 0.973841965.
+      // Both caps are entered at fraction 0.660060048.
       {"tie, the cap of end nearer",
-       0x1.4aabc4p+4f,
-       {-0x1.88b788p+2f, -0x1.9cd88cp-16f},
-       {-0x1.88fe4p+2f, -0x1.529a56p-9f},
-       {{2.0f, -0x1.8c4256p+9f}, {-1.0f, 0.75f}, 1.0f},
+       0x1.3f83dap-1f,
+       {0x1.ced808p-2f, -0x1.7ea75p-1f},
+       {0x1.ced882p-2f, -0x1.7ea728p-1f},
+       {{0x1.e958cap+5f, -0x1.406facp+6f}, {-0x1.e2fad8p+4f, 0x1.3b5ef2p+5f}, 1.0f},
        true},
+      // Both caps are entered at fraction 0.66069746.
       {"tie, the cap of end nearer, the second root taken",
-       0x1.71b06cp-2f,
-       {0x1.a5e272p-3f, 0x1.3e6b54p-3f},
-       {0x1.a5e1d6p-3f, 0x1.3e6bbcp-3f},
-       {{0x1.437ca8p-10f, -0x1.2d1ebep-3f}, {0x1.80df7ap-8f, -0x1.28f18p-3f}, 1.0f},
+       0x1.1189a4p+1f,
+       {-0x1.e038bp-4f, 0x1.0a19fp-3f},
+       {-0x1.e0376ep-4f, 0x1.0a1c02p-3f},
+       {{0x1.cd01d4p+6f, 0x1.971382p+7f}, {-0x1.c69e52p+5f, -0x1.994d6p+6f}, 1.0f},
        true},
+      // The cap of end at fraction 0.659352243, two steps before that of start.
       {"the cap of end farther but entered a few steps earlier",
-       0x1.2d7d1ep+0f,
-       {-0x1.6ee6dcp-1f, 0x1.136284p+0f},
-       {-0x1.6ee4a4p-1f, 0x1.135bep+0f},
-       {{-0x1.e209f6p+0f, 0x1.cc105cp-1f}, {-0x1.d99dfcp+0f, 0x1.906e5ep-1f}, 1.0f},
+       0x1.88f32p+1f,
+       {0x1.70d2a4p-1f, 0x1.68690cp-1f},
+       {0x1.70c53cp-1f, 0x1.684364p-1f},
+       {{0x1.bad246p+7f, 0x1.239934p+6f}, {-0x1.b43602p+6f, -0x1.341352p+5f}, 1.0f},
        false},
   };
   // The rounded kinds cast against the capsule of radius - shapeSkin: with no skin, the radius.

@@ -1,0 +1,125 @@
+// The entry of a ray into a disc, shared by the circle's ray cast and the capsule's end caps (and
+// so by every rounded kind, whose pieces are cast as capsules).
+//
+// The entry is taken from the ray's closest approach to the centre. With s = from - centre,
+// d = to - from, rr = |d|^2 and c = Dot(s, d), the closest point of the ray's line to the centre
+// is h = s + t_c * d at t_c = -c / rr, and the entry's scaled discriminant is
+// sigma = rr * (r^2 - |h|^2). The expanded form c^2 - rr * (|s|^2 - r^2) subtracts two values of
+// about rr * |s|^2 and loses r^2 - |h|^2 to cancellation once |s| is large against r; here the
+// only loss is the rounding of h, a few units of rounding of |s|. The nearer crossing, scaled by
+// rr, is then a = -(c + sqrt(sigma)), and its fraction a / rr.
+//
+// Accuracy, for a ray whose line crosses the circle with r^2 - |h|^2 not small against r^2 (the
+// ray is not nearly tangent) and no intermediate value overflowing or underflowing: with
+// u = 2^-24, the entry point lies within about 8 u |s| + 2 u r of the exact entry of the given
+// float inputs, and its fraction within 8 u (|s| + r) / |d| + one unit of rounding of the
+// fraction. Closer to tangency the square root of r^2 - |h|^2 magnifies the rounding of h, as it
+// does any change of the inputs of that size.
+#pragma once
+
+#include <cmath>
+
+#include "planar/collision/shapes/internal/hit_checks.h"
+#include "planar/collision/shapes/shape.h"
+#include "planar/common/geometry.h"
+
+namespace planar::internal {
+
+// What the entry into one disc needs before its square root.
+struct DiscApproach {
+  enum class Start : unsigned char {
+    kNoEntry,   // no entry at or after the start: it lies inside, or the ray heads away, or
+                // the disc has no radius, or a value is NaN
+    kOnCircle,  // the start lies on the circle and the ray heads in (or along it): entry at 0
+    kOutside,   // the start lies outside and the ray heads toward the centre
+  };
+  Vec2 offset;  // from - centre
+  float along;  // Dot(offset, d): negative when the ray heads toward the centre
+  // With kOutside, rr * (r^2 - |h|^2): the entry's scaled discriminant, negative when the ray's
+  // line misses the disc.
+  float sigma;
+  Start start;
+};
+
+// The ray from `from` along `d`, with rr = |d|^2 (at least kEpsilon), against the disc of
+// `radius` around `centre`. The start counts as inside exactly where the circle's point test says
+// so: |offset|^2 against radius^2, rounded as there.
+[[nodiscard]] inline DiscApproach ApproachDisc(Vec2 centre, Vec2 from, Vec2 d, float rr,
+                                               float radius) {
+  DiscApproach approach;
+  approach.offset = from - centre;
+  const Vec2 s = approach.offset;
+  approach.along = d.x * s.x + d.y * s.y;
+  approach.sigma = -1.0f;
+  approach.start = DiscApproach::Start::kNoEntry;
+  const float radiusSq = radius * radius;
+  const float startExcess = s.x * s.x + s.y * s.y - radiusSq;
+  // Written so that NaN falls through to no entry. A disc whose squared radius is zero (or rounds
+  // to zero) has no surface to enter and no normal to give.
+  if (!(radiusSq > 0.0f)) {
+    return approach;
+  }
+  if (startExcess > 0.0f && approach.along < 0.0f) {
+    const float closest = -approach.along / rr;
+    const Vec2 h = {s.x + closest * d.x, s.y + closest * d.y};
+    approach.sigma = rr * (radiusSq - (h.x * h.x + h.y * h.y));
+    approach.start = DiscApproach::Start::kOutside;
+  } else if (startExcess == 0.0f && approach.along <= 0.0f) {
+    approach.start = DiscApproach::Start::kOnCircle;
+  }
+  return approach;
+}
+
+// The entry into the disc, scaled by rr and as a fraction of the ray, when the scaled entry lies in
+// [0, maxEntry] (maxEntry = rr * maxFraction) and the fraction may be reported: the quotient can
+// round past maxFraction. Written so that a NaN operand misses.
+//
+// From outside the entry is -(along + sqrt(sigma)), raised to 0 where it rounds below: exactly,
+// sqrt(sigma) < -along whenever the start lies outside, since along^2 - sigma = rr * (|s|^2 - r^2),
+// so a negative value can only come of rounding for a start within rounding of the circle. Raising
+// it keeps that start's entry, at 0, where dropping it would send a capsule on to its other cap.
+[[nodiscard]] inline bool EnterDisc(const DiscApproach& approach, float rr, float maxEntry,
+                                    float maxFraction, float* entry, float* fraction) {
+  float scaledEntry;
+  switch (approach.start) {
+    case DiscApproach::Start::kNoEntry:
+      return false;
+    case DiscApproach::Start::kOnCircle:
+      scaledEntry = 0.0f;
+      break;
+    case DiscApproach::Start::kOutside:
+      if (!(approach.sigma >= 0.0f)) {
+        return false;
+      }
+      scaledEntry = -(approach.along + std::sqrt(approach.sigma));
+      if (scaledEntry < 0.0f) {
+        scaledEntry = 0.0f;
+      }
+      break;
+  }
+  if (!(scaledEntry <= maxEntry)) {
+    return false;
+  }
+  const float entryFraction = scaledEntry / rr;
+  if (!FractionWithinRay(entryFraction, maxFraction)) {
+    return false;
+  }
+  *entry = scaledEntry;
+  *fraction = entryFraction;
+  return true;
+}
+
+// Writes the hit on the disc at `fraction`, whose normal is the hit point less the centre; false,
+// with `hit` untouched, when that vector has no direction.
+[[nodiscard]] inline bool WriteDiscHit(RayHit* hit, const DiscApproach& approach, Vec2 d,
+                                       float fraction) {
+  Vec2 normal = {d.x * fraction + approach.offset.x, d.y * fraction + approach.offset.y};
+  if (!NormalizeHitNormal(&normal)) {
+    return false;
+  }
+  hit->fraction = fraction;
+  hit->normal = normal;
+  return true;
+}
+
+}  // namespace planar::internal
