@@ -17,6 +17,7 @@
 // does any change of the inputs of that size.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 
 #include "planar/collision/shapes/internal/hit_checks.h"
@@ -88,7 +89,9 @@ struct DiscApproach {
       scaledEntry = 0.0f;
       break;
     case DiscApproach::Start::kOutside:
-      if (!(approach.sigma >= 0.0f)) {
+      // A discriminant that overflowed gives no entry (and raising its -infinity to 0 would
+      // invent one).
+      if (!(approach.sigma >= 0.0f && approach.sigma <= FLT_MAX)) {
         return false;
       }
       scaledEntry = -(approach.along + std::sqrt(approach.sigma));
