@@ -14,6 +14,7 @@
 #include "planar/collision/shapes/polyline_shape.h"
 #include "planar/collision/shapes/segment_shape.h"
 #include "planar/common/settings.h"
+#include "tests/support/aimed_rays.h"
 #include "tests/support/ray_cases.h"
 #include "tests/support/scoped_skin.h"
 #include "tests/support/values.h"
@@ -482,6 +483,26 @@ TEST_F(CapsuleShapeTest, OnlyAStrictlyEarlierEntryTakesTheCapTriedSecond) {
       EXPECT_EQ(hit.normal.y, expected.normal.y);
     }
   }
+}
+
+// A capsule aimed at from 10 to 10,000 units away, beyond one end and parallel to its core, so
+// that the ray meets that end's cap first: the hit lies where the exact entry into the cap lies,
+// within the bound of the entry, whether that cap is the core's start or its end.
+TEST_F(CapsuleShapeTest, AimedRaysEnterTheCapWhereTheExactEntryLies) {
+  const Vec2 centre = {100.25f, -40.5f};
+  const Vec2 heading = {3.0f, 4.0f};
+  const Vec2 farEnd = centre + 0.5f * heading;
+  ForEachAimedRay([&](const AimedRay& row) {
+    const RayInput ray = AimAt(centre, heading, row);
+    for (const bool centreIsStart : {true, false}) {
+      SCOPED_TRACE(centreIsStart ? "the cap of start" : "the cap of end");
+      const CapsuleShape capsule = centreIsStart ? MakeCapsule(row.radius, centre, farEnd)
+                                                 : MakeCapsule(row.radius, farEnd, centre);
+      RayHit hit = kSentinelHit;
+      const bool hits = capsule.RayCast(&hit, ray, kIdentity, 0);
+      ExpectDiscEntry(hits, hit, ray, centre, row.radius);
+    }
+  });
 }
 
 // Random capsules (short cores with large radii among them) and rays against the exact entry.
