@@ -9,12 +9,24 @@
 // only loss is the rounding of h, a few units of rounding of |s|. The nearer crossing, scaled by
 // rr, is then a = -(c + sqrt(sigma)), and its fraction a / rr.
 //
-// Accuracy, for a ray whose line crosses the circle with r^2 - |h|^2 not small against r^2 (the
-// ray is not nearly tangent) and no intermediate value overflowing or underflowing: with
-// u = 2^-24, the entry point lies within about 8 u |s| + 2 u r of the exact entry of the given
-// float inputs, and its fraction within 8 u (|s| + r) / |d| + one unit of rounding of the
-// fraction. Closer to tangency the square root of r^2 - |h|^2 magnifies the rounding of h, as it
-// does any change of the inputs of that size.
+// Accuracy. Take u = 2^-24, the float inputs from, to, centre and r as exact, L the exact distance
+// from `from` to the entry and eta = |h| exactly. Where eta <= r/2, |s| >= 1.01 r, the largest
+// coordinate magnitude M (of from, to, centre and r) is at most 2^14 r and at most 2^30 (so that
+// rr * r^2, a product of four of them, stays finite), the first-order error terms are:
+// - s, d and rr round with relative errors of u, u and 4u; c within 4u |s| |d|.
+// - t_c within (4u |s| + 5u |t_c| |d|) / |d|, and so h within 12u |s| + u r (|t_c| |d| <= |s|).
+// That
+//   is at most 0.034 r over the range above, which keeps the root's argument above 0.71 r^2.
+// - r^2 - |h|^2 within 2.6u r^2 + 1.04 r |h err|; its root, of at least 0.85 r, within 1.53u r +
+//   0.61 |h err|, plus 4u r from rounding rr * (...) and the root itself.
+// - a within 4u |s| |d| (from c) plus |d| times the root's error plus u |a|; the quotient by rr
+// adds
+//   5u of the fraction.
+// Together the entry point lies within u * (12 |s| + 7 r + 6 L) of the exact entry along the ray,
+// and the fraction within that over |d|: with |s| <= 2 sqrt(2) M, at most 41 units of rounding of
+// M over |d| plus 6 of the fraction. Seeded rays over distances of 10 to 10,000 and radii of 0.01
+// to 1 stay below a third of it. Nearer tangency the root magnifies the error of h, as it would
+// any change of the inputs of that size.
 #pragma once
 
 #include <cfloat>
