@@ -102,11 +102,12 @@ void CheckDiscEntry(planar::Vec2 centre, float radius, const planar::RayInput& r
   const planar::Vec2 d = ray.to - ray.from;
   const float rrFloat = d.x * d.x + d.y * d.y;
   const planar::internal::DiscApproach approach =
-      planar::internal::ApproachDisc(centre, ray.from, d, rrFloat, radius);
+      planar::internal::ApproachDisc(centre, ray.from, d, radius * radius);
   float scaledEntry;
   float fraction;
   const double u = 0x1p-24;
-  if (!planar::internal::EnterDisc(approach, rrFloat, INFINITY, FLT_MAX, &scaledEntry, &fraction) ||
+  if (!planar::internal::EnterDisc(approach, d, rrFloat, radius * radius, INFINITY, FLT_MAX,
+                                   &scaledEntry, &fraction) ||
       !(std::fabs(fraction * length - entry) <=
         u * (12.0 * startDistance + 7.0 * r + 6.0 * entry))) {
     __builtin_trap();

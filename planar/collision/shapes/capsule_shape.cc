@@ -52,17 +52,18 @@ inline bool CastFromOutside(RayHit* hit, const RayInput& input, Vec2 w1, Vec2 w2
   }
   const bool endCapFirst = (w1 - from).LengthSquared() > (w2 - from).LengthSquared();
   const internal::DiscApproach first =
-      internal::ApproachDisc(endCapFirst ? w2 : w1, from, d, rr, radius);
+      internal::ApproachDisc(endCapFirst ? w2 : w1, from, d, radiusSq);
   const internal::DiscApproach second =
-      internal::ApproachDisc(endCapFirst ? w1 : w2, from, d, rr, radius);
+      internal::ApproachDisc(endCapFirst ? w1 : w2, from, d, radiusSq);
   const float maxEntry = rr * input.maxFraction;
 
   float firstEntry;
   float firstFraction;
   float secondEntry;
   float secondFraction;
-  if (!internal::EnterDisc(first, rr, maxEntry, input.maxFraction, &firstEntry, &firstFraction)) {
-    if (!internal::EnterDisc(second, rr, maxEntry, input.maxFraction, &secondEntry,
+  if (!internal::EnterDisc(first, d, rr, radiusSq, maxEntry, input.maxFraction, &firstEntry,
+                           &firstFraction)) {
+    if (!internal::EnterDisc(second, d, rr, radiusSq, maxEntry, input.maxFraction, &secondEntry,
                              &secondFraction)) {
       return false;
     }
@@ -73,28 +74,33 @@ inline bool CastFromOutside(RayHit* hit, const RayInput& input, Vec2 w1, Vec2 w2
   // cap's entry then lies inside the capsule. So when both caps are entered, the second cap wins
   // only with a strictly smaller fraction; on an exact tie the cap tried first is kept.
   //
-  // The second cap's root is skipped when its entry cannot come out below firstEntry. That needs
-  // a start outside the second disc (otherwise the cap is either missed, or entered at 0 with no
-  // root to save). Its entry is then max(round(A - r), 0), with A = -second.along (exact) and r
-  // the rounded sqrt(second.sigma); how sigma was formed does not matter below, only that it is a
-  // float and r its rounded root. Each step rests on one property: rounding to nearest never
-  // reverses an order, x <= y giving round(x) <= round(y), and a float rounds to itself.
-  // 1. gap = A - firstEntry, rounded, is positive and gap * gap rounds above sigma. Were the exact
-  //    gap^2 at most sigma (a float), its rounding could not exceed sigma; so gap^2 > sigma, the
-  //    exact sqrt(sigma) lies below gap, and r, its rounding, is at most gap. (A negative sigma
-  //    misses the cap anyway.)
+  // The second cap's discriminant and root are skipped when its entry cannot come out below
+  // firstEntry. Only a start outside the second disc needs the test: otherwise the cap is either
+  // missed, or entered at 0 with no root to save. Its entry is then max(round(A - r), 0), with
+  // A = -second.along (exact), sigma its discriminant and r the rounded sqrt(sigma). The test uses
+  // the bound sigma <= bound = round(rr * radiusSq), which holds for any ray against any disc of
+  // this radius (see DiscDiscriminant), instead of sigma itself. Each step rests on one property:
+  // rounding to nearest never reverses an order, x <= y giving round(x) <= round(y), and a float
+  // rounds to itself.
+  // 1. gap = A - firstEntry, rounded, is positive and gap * gap rounds above bound, so above
+  //    sigma. Were the exact gap^2 at most sigma (a float), its rounding could not exceed sigma; so
+  //    gap^2 > sigma, the exact sqrt(sigma) lies below gap, and r, its rounding, is at most gap.
+  //    (A negative or NaN sigma misses the cap anyway.)
   // 2. From r <= gap, A - r >= A - gap exactly, so round(A - r) >= round(A - gap).
   // 3. round(A - gap) >= firstEntry is the third test. Exactly it would be an identity; it can
   //    fail only where gap itself was rounded up.
   // 4. Raising a negative entry to 0 only raises it, and firstEntry is at least 0.
   // So the second entry is at least firstEntry, and its quotient by rr at least firstFraction
-  // (the same property once more): the second cap cannot win, and its root is not needed.
+  // (the same property once more): the second cap cannot win, and its entry is not needed. Up to
+  // rounding, the test passes wherever the second cap's centre lies, along the ray, more than the
+  // radius beyond the first entry.
   const float gap = -second.along - firstEntry;
   const bool secondCannotBeEarlier = second.start != internal::DiscApproach::Start::kOnCircle &&
-                                     gap > 0.0f && gap * gap > second.sigma &&
+                                     gap > 0.0f && gap * gap > rr * radiusSq &&
                                      -second.along - gap >= firstEntry;
   if (!secondCannotBeEarlier &&
-      internal::EnterDisc(second, rr, maxEntry, input.maxFraction, &secondEntry, &secondFraction) &&
+      internal::EnterDisc(second, d, rr, radiusSq, maxEntry, input.maxFraction, &secondEntry,
+                          &secondFraction) &&
       secondFraction < firstFraction) {
     return internal::WriteDiscHit(hit, second, d, secondFraction);
   }

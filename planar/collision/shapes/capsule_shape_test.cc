@@ -416,7 +416,7 @@ TEST_F(CapsuleShapeTest, OnlyAStrictlyEarlierEntryTakesTheCapTriedSecond) {
        {{0x1.e958cap+5f, -0x1.406facp+6f}, {-0x1.e2fad8p+4f, 0x1.3b5ef2p+5f}, 1.0f},
        true},
       // Both caps are entered at fraction 0.66069746.
-      {"tie, the cap of end nearer, the second root taken",
+      {"tie, the cap of end nearer, a larger radius",
        0x1.1189a4p+1f,
        {-0x1.e038bp-4f, 0x1.0a19fp-3f},
        {-0x1.e0376ep-4f, 0x1.0a1c02p-3f},

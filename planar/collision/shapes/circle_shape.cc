@@ -38,12 +38,13 @@ bool CircleShape::RayCast(RayHit* hit, const RayInput& input, const Transform& t
   }
   // A start strictly inside misses; a start on the circle heading in hits at fraction 0; both
   // bounds are inclusive, and NaN misses (see disc_entry.h).
+  const float radiusSq = radius * radius;
   const internal::DiscApproach approach =
-      internal::ApproachDisc(transform.Apply(center), input.from, d, rr, radius);
+      internal::ApproachDisc(transform.Apply(center), input.from, d, radiusSq);
   float entry;
   float fraction;
-  if (!internal::EnterDisc(approach, rr, input.maxFraction * rr, input.maxFraction, &entry,
-                           &fraction)) {
+  if (!internal::EnterDisc(approach, d, rr, radiusSq, input.maxFraction * rr, input.maxFraction,
+                           &entry, &fraction)) {
     return false;
   }
   return internal::WriteDiscHit(hit, approach, d, fraction);

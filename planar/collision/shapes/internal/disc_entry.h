@@ -38,7 +38,7 @@
 
 namespace planar::internal {
 
-// What the entry into one disc needs before its square root.
+// Where the ray starts against one disc, and what the entry needs of it.
 struct DiscApproach {
   enum class Start : unsigned char {
     kNoEntry,   // no entry at or after the start: it lies inside, or the ray heads away, or
@@ -48,39 +48,39 @@ struct DiscApproach {
   };
   Vec2 offset;  // from - centre
   float along;  // Dot(offset, d): negative when the ray heads toward the centre
-  // With kOutside, rr * (r^2 - |h|^2): the entry's scaled discriminant, negative when the ray's
-  // line misses the disc.
-  float sigma;
   Start start;
 };
 
-// The ray from `from` along `d`, with rr = |d|^2 (at least kEpsilon), against the disc of
-// `radius` around `centre`. The start counts as inside exactly where the circle's point test says
-// so: |offset|^2 against radius^2, rounded as there.
-[[nodiscard]] inline DiscApproach ApproachDisc(Vec2 centre, Vec2 from, Vec2 d, float rr,
-                                               float radius) {
+// The ray from `from` along `d` against the disc around `centre` whose squared radius is
+// `radiusSq` (radius * radius). The start counts as inside exactly where the circle's point test
+// says so: |offset|^2 against radiusSq, rounded as there.
+[[nodiscard]] inline DiscApproach ApproachDisc(Vec2 centre, Vec2 from, Vec2 d, float radiusSq) {
   DiscApproach approach;
   approach.offset = from - centre;
   const Vec2 s = approach.offset;
   approach.along = d.x * s.x + d.y * s.y;
-  approach.sigma = -1.0f;
-  approach.start = DiscApproach::Start::kNoEntry;
-  const float radiusSq = radius * radius;
   const float startExcess = s.x * s.x + s.y * s.y - radiusSq;
   // Written so that NaN falls through to no entry. A disc whose squared radius is zero (or rounds
   // to zero) has no surface to enter and no normal to give.
-  if (!(radiusSq > 0.0f)) {
-    return approach;
-  }
-  if (startExcess > 0.0f && approach.along < 0.0f) {
-    const float closest = -approach.along / rr;
-    const Vec2 h = {s.x + closest * d.x, s.y + closest * d.y};
-    approach.sigma = rr * (radiusSq - (h.x * h.x + h.y * h.y));
+  if (radiusSq > 0.0f && startExcess > 0.0f && approach.along < 0.0f) {
     approach.start = DiscApproach::Start::kOutside;
-  } else if (startExcess == 0.0f && approach.along <= 0.0f) {
+  } else if (radiusSq > 0.0f && startExcess == 0.0f && approach.along <= 0.0f) {
     approach.start = DiscApproach::Start::kOnCircle;
+  } else {
+    approach.start = DiscApproach::Start::kNoEntry;
   }
   return approach;
+}
+
+// The entry's scaled discriminant rr * (r^2 - |h|^2), from the ray's closest point h to the centre
+// (see the top of this file); negative when the ray's line misses the disc. It never exceeds
+// round(rr * radiusSq): |h|^2 is not negative, so radiusSq - |h|^2 rounds to at most radiusSq, and
+// its product with rr to at most that of radiusSq (rounding never reverses an order).
+[[nodiscard]] inline float DiscDiscriminant(const DiscApproach& approach, Vec2 d, float rr,
+                                            float radiusSq) {
+  const float closest = -approach.along / rr;
+  const Vec2 h = {approach.offset.x + closest * d.x, approach.offset.y + closest * d.y};
+  return rr * (radiusSq - (h.x * h.x + h.y * h.y));
 }
 
 // The entry into the disc, scaled by rr and as a fraction of the ray, when the scaled entry lies in
@@ -91,8 +91,9 @@ struct DiscApproach {
 // sqrt(sigma) < -along whenever the start lies outside, since along^2 - sigma = rr * (|s|^2 - r^2),
 // so a negative value can only come of rounding for a start within rounding of the circle. Raising
 // it keeps that start's entry, at 0, where dropping it would send a capsule on to its other cap.
-[[nodiscard]] inline bool EnterDisc(const DiscApproach& approach, float rr, float maxEntry,
-                                    float maxFraction, float* entry, float* fraction) {
+[[nodiscard]] inline bool EnterDisc(const DiscApproach& approach, Vec2 d, float rr, float radiusSq,
+                                    float maxEntry, float maxFraction, float* entry,
+                                    float* fraction) {
   float scaledEntry;
   switch (approach.start) {
     case DiscApproach::Start::kNoEntry:
@@ -100,17 +101,19 @@ struct DiscApproach {
     case DiscApproach::Start::kOnCircle:
       scaledEntry = 0.0f;
       break;
-    case DiscApproach::Start::kOutside:
+    case DiscApproach::Start::kOutside: {
+      const float sigma = DiscDiscriminant(approach, d, rr, radiusSq);
       // A discriminant that overflowed gives no entry (and raising its -infinity to 0 would
       // invent one).
-      if (!(approach.sigma >= 0.0f && approach.sigma <= FLT_MAX)) {
+      if (!(sigma >= 0.0f && sigma <= FLT_MAX)) {
         return false;
       }
-      scaledEntry = -(approach.along + std::sqrt(approach.sigma));
+      scaledEntry = -(approach.along + std::sqrt(sigma));
       if (scaledEntry < 0.0f) {
         scaledEntry = 0.0f;
       }
       break;
+    }
   }
   if (!(scaledEntry <= maxEntry)) {
     return false;
