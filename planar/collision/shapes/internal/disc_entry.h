@@ -94,25 +94,20 @@ struct DiscApproach {
 [[nodiscard]] inline bool EnterDisc(const DiscApproach& approach, Vec2 d, float rr, float radiusSq,
                                     float maxEntry, float maxFraction, float* entry,
                                     float* fraction) {
-  float scaledEntry;
-  switch (approach.start) {
-    case DiscApproach::Start::kNoEntry:
+  if (approach.start == DiscApproach::Start::kNoEntry) {
+    return false;
+  }
+  float scaledEntry = 0.0f;  // a start on the circle enters at once
+  if (approach.start == DiscApproach::Start::kOutside) {
+    const float sigma = DiscDiscriminant(approach, d, rr, radiusSq);
+    // A discriminant that overflowed gives no entry (and raising its -infinity to 0 would invent
+    // one).
+    if (!(sigma >= 0.0f && sigma <= FLT_MAX)) {
       return false;
-    case DiscApproach::Start::kOnCircle:
+    }
+    scaledEntry = -(approach.along + std::sqrt(sigma));
+    if (scaledEntry < 0.0f) {
       scaledEntry = 0.0f;
-      break;
-    case DiscApproach::Start::kOutside: {
-      const float sigma = DiscDiscriminant(approach, d, rr, radiusSq);
-      // A discriminant that overflowed gives no entry (and raising its -infinity to 0 would
-      // invent one).
-      if (!(sigma >= 0.0f && sigma <= FLT_MAX)) {
-        return false;
-      }
-      scaledEntry = -(approach.along + std::sqrt(sigma));
-      if (scaledEntry < 0.0f) {
-        scaledEntry = 0.0f;
-      }
-      break;
     }
   }
   if (!(scaledEntry <= maxEntry)) {
