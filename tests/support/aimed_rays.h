@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "planar/collision/shapes/shape.h"
 #include "planar/common/geometry.h"
+#include "tests/support/ray_cases.h"
 
 namespace planar {
 
@@ -92,6 +94,23 @@ inline void ExpectDiscEntry(bool hits, const RayHit& hit, const RayInput& ray, V
   const double normalTolerance = 2.0 * tolerance / radius + 1e-6;
   EXPECT_NEAR(hit.normal.x, (pointX - centre.x) / radius, normalTolerance);
   EXPECT_NEAR(hit.normal.y, (pointY - centre.y) / radius, normalTolerance);
+}
+
+// Casts `ray` against child `childIndex` of `shape` again, with maxFraction short of the exact
+// entry into the disc of `radius` around the world point `centre` by twice the bound: the cast
+// must miss, and leave its output untouched, where an entry reported early would hit.
+inline void ExpectMissShortOfTheEntry(const Shape& shape, const Transform& transform, RayInput ray,
+                                      Vec2 centre, float radius, int32_t childIndex = 0) {
+  const double entry = ReferenceDiscEntry(ray, centre, radius);
+  const double length = std::hypot(static_cast<double>(ray.to.x) - ray.from.x,
+                                   static_cast<double>(ray.to.y) - ray.from.y);
+  ray.maxFraction =
+      static_cast<float>(entry - 2.0 * DiscEntryTolerance(ray, centre, radius, entry) / length);
+  RayHit hit = kSentinelHit;
+  EXPECT_FALSE(shape.RayCast(&hit, ray, transform, childIndex))
+      << "hit at " << hit.fraction << " with maxFraction " << ray.maxFraction << ", exact entry "
+      << entry;
+  ExpectUntouched(hit);
 }
 
 }  // namespace planar

@@ -501,6 +501,7 @@ TEST_F(CapsuleShapeTest, AimedRaysEnterTheCapWhereTheExactEntryLies) {
       RayHit hit = kSentinelHit;
       const bool hits = capsule.RayCast(&hit, ray, kIdentity, 0);
       ExpectDiscEntry(hits, hit, ray, centre, row.radius);
+      ExpectMissShortOfTheEntry(capsule, kIdentity, ray, centre, row.radius);
     }
   });
 }

@@ -70,6 +70,7 @@ TEST(CircleShapeTest, AimedRaysEnterWhereTheExactEntryLies) {
     RayHit hit = kSentinelHit;
     const bool hits = circle.RayCast(&hit, ray, kIdentity, 0);
     ExpectDiscEntry(hits, hit, ray, centre, row.radius);
+    ExpectMissShortOfTheEntry(circle, kIdentity, ray, centre, row.radius);
   });
 }
 

@@ -442,6 +442,7 @@ TEST_F(PolygonShapeTest, AimedRaysThroughACornerEnterItsRoundingWhereTheExactEnt
     RayHit hit = kSentinelHit;
     const bool hits = box.RayCast(&hit, ray, placement, 0);
     ExpectDiscEntry(hits, hit, ray, centre, row.radius);
+    ExpectMissShortOfTheEntry(box, placement, ray, centre, row.radius);
   });
 }
 

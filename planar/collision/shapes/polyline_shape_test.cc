@@ -261,6 +261,7 @@ TEST_F(PolylineShapeTest, AimedRaysEnterTheRoundedVertexWhereTheExactEntryLies) 
     RayHit hit = kSentinelHit;
     const bool hits = polyline.RayCast(&hit, ray, kIdentity, 0);
     ExpectDiscEntry(hits, hit, ray, centre, row.radius);
+    ExpectMissShortOfTheEntry(polyline, kIdentity, ray, centre, row.radius);
   });
 }
 

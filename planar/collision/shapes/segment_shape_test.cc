@@ -113,6 +113,7 @@ TEST_F(SegmentShapeTest, AimedRaysEnterTheRoundedEndWhereTheExactEntryLies) {
     RayHit hit = kSentinelHit;
     const bool hits = rounded.RayCast(&hit, ray, kIdentity, 0);
     ExpectDiscEntry(hits, hit, ray, centre, row.radius);
+    ExpectMissShortOfTheEntry(rounded, kIdentity, ray, centre, row.radius);
   });
 }
 
