@@ -75,13 +75,13 @@ inline bool CastFromOutside(RayHit* hit, const RayInput& input, Vec2 w1, Vec2 w2
   // only with a strictly smaller fraction; on an exact tie the cap tried first is kept.
   //
   // The second cap's discriminant and root are skipped when its entry cannot come out below
-  // firstEntry. Only a start outside the second disc needs the test: otherwise the cap is either
-  // missed, or entered at 0 with no root to save. Its entry is then max(round(A - r), 0), with
-  // A = -second.along (exact), sigma its discriminant and r the rounded sqrt(sigma). The test uses
-  // the bound sigma <= bound = round(rr * radiusSq), which holds for any ray against any disc of
-  // this radius (see DiscDiscriminant), instead of sigma itself. Each step rests on one property:
-  // rounding to nearest never reverses an order, x <= y giving round(x) <= round(y), and a float
-  // rounds to itself.
+  // firstEntry. Only a start outside the second disc, heading in, needs the test: otherwise the cap
+  // is either missed, or entered at 0 with no root to save. Its entry is then max(round(A - r), 0),
+  // with A = -second.along (exact), sigma its discriminant and r the rounded sqrt(sigma). The test
+  // uses the bound sigma <= bound = round(rr * radiusSq), which holds for any ray against any disc
+  // of this radius (see DiscDiscriminant), instead of sigma itself. Each step rests on one
+  // property: rounding to nearest never reverses an order, x <= y giving round(x) <= round(y), and
+  // a float rounds to itself.
   // 1. gap = A - firstEntry, rounded, is positive and gap * gap rounds above bound, so above
   //    sigma. Were the exact gap^2 at most sigma (a float), its rounding could not exceed sigma; so
   //    gap^2 > sigma, the exact sqrt(sigma) lies below gap, and r, its rounding, is at most gap.
@@ -95,9 +95,8 @@ inline bool CastFromOutside(RayHit* hit, const RayInput& input, Vec2 w1, Vec2 w2
   // rounding, the test passes wherever the second cap's centre lies, along the ray, more than the
   // radius beyond the first entry.
   const float gap = -second.along - firstEntry;
-  const bool secondCannotBeEarlier = second.start != internal::DiscApproach::Start::kOnCircle &&
-                                     gap > 0.0f && gap * gap > rr * radiusSq &&
-                                     -second.along - gap >= firstEntry;
+  const bool secondCannotBeEarlier = internal::StartsOutsideHeadingIn(second) && gap > 0.0f &&
+                                     gap * gap > rr * radiusSq && -second.along - gap >= firstEntry;
   if (!secondCannotBeEarlier &&
       internal::EnterDisc(second, d, rr, radiusSq, maxEntry, input.maxFraction, &secondEntry,
                           &secondFraction) &&

@@ -40,36 +40,23 @@ namespace planar::internal {
 
 // Where the ray starts against one disc, and what the entry needs of it.
 struct DiscApproach {
-  enum class Start : unsigned char {
-    kNoEntry,   // no entry at or after the start: it lies inside, or the ray heads away, or
-                // the disc has no radius, or a value is NaN
-    kOnCircle,  // the start lies on the circle and the ray heads in (or along it): entry at 0
-    kOutside,   // the start lies outside and the ray heads toward the centre
-  };
-  Vec2 offset;  // from - centre
-  float along;  // Dot(offset, d): negative when the ray heads toward the centre
-  Start start;
+  Vec2 offset;        // from - centre
+  float along;        // Dot(offset, d): negative when the ray heads toward the centre
+  float startExcess;  // |offset|^2 - radiusSq: positive outside, 0 on the circle, negative inside
 };
 
 // The ray from `from` along `d` against the disc around `centre` whose squared radius is
 // `radiusSq` (radius * radius). The start counts as inside exactly where the circle's point test
 // says so: |offset|^2 against radiusSq, rounded as there.
 [[nodiscard]] inline DiscApproach ApproachDisc(Vec2 centre, Vec2 from, Vec2 d, float radiusSq) {
-  DiscApproach approach;
-  approach.offset = from - centre;
-  const Vec2 s = approach.offset;
-  approach.along = d.x * s.x + d.y * s.y;
-  const float startExcess = s.x * s.x + s.y * s.y - radiusSq;
-  // Written so that NaN falls through to no entry. A disc whose squared radius is zero (or rounds
-  // to zero) has no surface to enter and no normal to give.
-  if (radiusSq > 0.0f && startExcess > 0.0f && approach.along < 0.0f) {
-    approach.start = DiscApproach::Start::kOutside;
-  } else if (radiusSq > 0.0f && startExcess == 0.0f && approach.along <= 0.0f) {
-    approach.start = DiscApproach::Start::kOnCircle;
-  } else {
-    approach.start = DiscApproach::Start::kNoEntry;
-  }
-  return approach;
+  const Vec2 s = from - centre;
+  return {s, d.x * s.x + d.y * s.y, s.x * s.x + s.y * s.y - radiusSq};
+}
+
+// True when the start lies outside the disc and the ray heads toward its centre: the case whose
+// entry needs the discriminant. False for NaN.
+[[nodiscard]] inline bool StartsOutsideHeadingIn(const DiscApproach& approach) {
+  return approach.startExcess > 0.0f && approach.along < 0.0f;
 }
 
 // The entry's scaled discriminant rr * (r^2 - |h|^2), from the ray's closest point h to the centre
@@ -94,11 +81,13 @@ struct DiscApproach {
 [[nodiscard]] inline bool EnterDisc(const DiscApproach& approach, Vec2 d, float rr, float radiusSq,
                                     float maxEntry, float maxFraction, float* entry,
                                     float* fraction) {
-  if (approach.start == DiscApproach::Start::kNoEntry) {
+  // A disc whose squared radius is zero (or rounds to zero) has no surface to enter and no normal
+  // to give. Written so that NaN misses.
+  if (!(radiusSq > 0.0f)) {
     return false;
   }
-  float scaledEntry = 0.0f;  // a start on the circle enters at once
-  if (approach.start == DiscApproach::Start::kOutside) {
+  float scaledEntry = 0.0f;
+  if (StartsOutsideHeadingIn(approach)) {
     const float sigma = DiscDiscriminant(approach, d, rr, radiusSq);
     // A discriminant that overflowed gives no entry (and raising its -infinity to 0 would invent
     // one).
@@ -109,6 +98,10 @@ struct DiscApproach {
     if (scaledEntry < 0.0f) {
       scaledEntry = 0.0f;
     }
+  } else if (!(approach.startExcess == 0.0f && approach.along <= 0.0f)) {
+    // Not a start on the circle heading in (or along it), which enters at once: the start lies
+    // inside, or the ray heads away, or a value is NaN.
+    return false;
   }
   if (!(scaledEntry <= maxEntry)) {
     return false;
