@@ -398,6 +398,7 @@ TEST_F(CapsuleFartherCapFirstTest, NearerCapBeyondMaxFractionTriesTheOther) {
 // with a strictly smaller fraction; on an exact tie the cap tried first, the one whose centre is
 // nearer the ray's start, is kept. Every cast over the capsule gives that one answer: either
 // direction of the core, and the rounded segment, polygon and polyline child that share its cast.
+// In exact terms the cap of end is entered first in every row, by 2e-9, 1e-8 and 1e-7 of the ray.
 TEST_F(CapsuleShapeTest, OnlyAStrictlyEarlierEntryTakesTheCapTriedSecond) {
   struct Case {
     const char* name;
