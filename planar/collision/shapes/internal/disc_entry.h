@@ -2,30 +2,30 @@
 // so by every rounded kind, whose pieces are cast as capsules).
 //
 // The entry is taken from the ray's closest approach to the centre. With s = from - centre,
-// d = to - from, rr = |d|^2 and c = Dot(s, d), the closest point of the ray's line to the centre
-// is h = s + t_c * d at t_c = -c / rr, and the entry's scaled discriminant is
-// sigma = rr * (r^2 - |h|^2). The expanded form c^2 - rr * (|s|^2 - r^2) subtracts two values of
-// about rr * |s|^2 and loses r^2 - |h|^2 to cancellation once |s| is large against r; here the
-// only loss is the rounding of h, a few units of rounding of |s|. The nearer crossing, scaled by
-// rr, is then a = -(c + sqrt(sigma)), and its fraction a / rr.
+// d = to - from, rr = |d|^2 and c = Dot(s, d), the closest point of the ray's line to the centre is
+// h = s + t_c * d at t_c = -c / rr, and the entry's scaled discriminant is
+// sigma = rr * (r^2 - |h|^2). Since h is perpendicular to d, rr * |h|^2 = Cross(s, d)^2 exactly,
+// so sigma is formed as rr * r^2 - Cross(s, d)^2, with no division. The expanded form
+// c^2 - rr * (|s|^2 - r^2) subtracts two values of about rr * |s|^2 and loses r^2 - |h|^2 to
+// cancellation once |s| is large against r; here the only loss is the rounding of the cross
+// product, a few units of rounding of |s| |d|. The nearer crossing, scaled by rr, is then
+// a = -(c + sqrt(sigma)), and its fraction a / rr.
 //
 // Accuracy. Take u = 2^-24, the float inputs from, to, centre and r as exact, L the exact distance
 // from `from` to the entry and eta = |h| exactly. Where eta <= r/2, |s| >= 1.01 r, the largest
 // coordinate magnitude M (of from, to, centre and r) is at most 2^14 r and at most 2^30 (so that
 // rr * r^2, a product of four of them, stays finite), the first-order error terms are:
-// - s, d and rr round with relative errors of u, u and 4u; c within 4u |s| |d|.
-// - t_c within (4u |s| + 5u |t_c| |d|) / |d|, and so h within 12u |s| + u r (|t_c| |d| <= |s|).
-// That
-//   is at most 0.034 r over the range above, which keeps the root's argument above 0.71 r^2.
-// - r^2 - |h|^2 within 2.6u r^2 + 1.04 r |h err|; its root, of at least 0.85 r, within 1.53u r +
-//   0.61 |h err|, plus 4u r from rounding rr * (...) and the root itself.
-// - a within 4u |s| |d| (from c) plus |d| times the root's error plus u |a|; the quotient by rr
-// adds
-//   5u of the fraction.
+// - s and d round with relative errors of u; c lies within 4u |s| |d| of Dot(s, d).
+// - Cross(s, d) lies within 4u |s| |d| of |d| eta: |h| is effectively known within 4u |s|, at
+//   most 0.004 r over the range above, which keeps r^2 - |h|^2 above 0.74 r^2.
+// - sigma / rr = r^2 - |h|^2 lies within 4u r^2 + 2.1 r (4u |s|); its root, of at least 0.86 r,
+//   within 2.5u r + 4.9u |s|, plus 2u r from rounding the root itself.
+// - a lies within 4u |s| |d| (from c) plus |d| times the root's error plus u |a|; the quotient by
+//   rr adds 5u of the fraction.
 // Together the entry point lies within u * (12 |s| + 7 r + 6 L) of the exact entry along the ray,
 // and the fraction within that over |d|: with |s| <= 2 sqrt(2) M, at most 41 units of rounding of
 // M over |d| plus 6 of the fraction. Seeded rays over distances of 10 to 10,000 and radii of 0.01
-// to 1 stay below a third of it. Nearer tangency the root magnifies the error of h, as it would
+// to 1 stay below a third of it. Nearer tangency the root magnifies the error of |h|, as it would
 // any change of the inputs of that size.
 #pragma once
 
@@ -59,15 +59,13 @@ struct DiscApproach {
   return approach.startExcess > 0.0f && approach.along < 0.0f;
 }
 
-// The entry's scaled discriminant rr * (r^2 - |h|^2), from the ray's closest point h to the centre
-// (see the top of this file); negative when the ray's line misses the disc. It never exceeds
-// round(rr * radiusSq): |h|^2 is not negative, so radiusSq - |h|^2 rounds to at most radiusSq, and
-// its product with rr to at most that of radiusSq (rounding never reverses an order).
+// The entry's scaled discriminant rr * (r^2 - |h|^2), as rr * r^2 - Cross(s, d)^2 (see the top of
+// this file); negative when the ray's line misses the disc. It never exceeds round(rr * radiusSq):
+// the square subtracted is not negative, and rounding never reverses an order.
 [[nodiscard]] inline float DiscDiscriminant(const DiscApproach& approach, Vec2 d, float rr,
                                             float radiusSq) {
-  const float closest = -approach.along / rr;
-  const Vec2 h = {approach.offset.x + closest * d.x, approach.offset.y + closest * d.y};
-  return rr * (radiusSq - (h.x * h.x + h.y * h.y));
+  const float cross = approach.offset.x * d.y - approach.offset.y * d.x;
+  return rr * radiusSq - cross * cross;
 }
 
 // The entry into the disc, scaled by rr and as a fraction of the ray, when the scaled entry lies in
