@@ -10,6 +10,8 @@
 namespace planar {
 namespace {
 
+const Transform kIdentityTransform{{0.0f, 0.0f}, {0.0f, 1.0f}};
+
 void BM_CircleRayCast(benchmark::State& state, Vec2 to) {
   CircleShape circle;
   circle.radius = 1.0f;
@@ -23,6 +25,20 @@ void BM_CircleRayCast(benchmark::State& state, Vec2 to) {
 }
 BENCHMARK_CAPTURE(BM_CircleRayCast, hit, Vec2{3.0f, 0.0f});
 BENCHMARK_CAPTURE(BM_CircleRayCast, miss, Vec2{3.0f, 5.0f});
+
+// A small circle aimed at from afar, where the entry is taken from the ray's closest approach.
+void BM_CircleRayCastFromAfar(benchmark::State& state) {
+  CircleShape circle;
+  circle.radius = 0.05f;
+  circle.center = {100.0f, 40.0f};
+  const RayInput input{{-50.0f, 10.0f}, {250.0f, 70.0f}, 1.0f};
+  RayHit hit{};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(circle.RayCast(&hit, input, kIdentityTransform, 0));
+    benchmark::DoNotOptimize(hit);
+  }
+}
+BENCHMARK(BM_CircleRayCastFromAfar);
 
 // Capsule radius 0.5 over the core (0, -1)-(0, 1), placed by a turned and moved transform. The
 // casts start at (-3, 0) in the capsule's frame: toward the flat side, toward an end cap (the
@@ -45,6 +61,9 @@ void BM_CapsuleRayCast(benchmark::State& state, Vec2 from, Vec2 to) {
 }
 BENCHMARK_CAPTURE(BM_CapsuleRayCast, flat_side_hit, Vec2{-3.0f, 0.0f}, Vec2{3.0f, 0.2f});
 BENCHMARK_CAPTURE(BM_CapsuleRayCast, cap_hit, Vec2{0.1f, 3.0f}, Vec2{-0.1f, -3.0f});
+// Along the core from beyond an end: both caps lie on the ray, and the second one's root is
+// skipped.
+BENCHMARK_CAPTURE(BM_CapsuleRayCast, cap_hit_along_core, Vec2{0.0f, 30.0f}, Vec2{0.0f, -30.0f});
 BENCHMARK_CAPTURE(BM_CapsuleRayCast, miss, Vec2{-3.0f, 0.0f}, Vec2{3.0f, 5.0f});
 BENCHMARK_CAPTURE(BM_CapsuleRayCast, start_inside, Vec2{0.0f, 0.2f}, Vec2{3.0f, 0.2f});
 
@@ -155,6 +174,20 @@ BENCHMARK_CAPTURE(BM_PolygonRayCast, thin_hit, 0.0f, Vec2{3.0f, 0.1f});
 BENCHMARK_CAPTURE(BM_PolygonRayCast, thin_miss, 0.0f, Vec2{3.0f, 5.0f});
 BENCHMARK_CAPTURE(BM_PolygonRayCast, rounded_hit, 0.25f, Vec2{3.0f, 0.1f});
 BENCHMARK_CAPTURE(BM_PolygonRayCast, rounded_miss, 0.25f, Vec2{3.0f, 5.0f});
+
+// Rounded, aimed from 100 units away along the diagonal through the vertex (1, 0): the hit lies on
+// that vertex's rounding.
+void BM_PolygonRayCastThroughACorner(benchmark::State& state) {
+  const PolygonShape polygon = BenchHexagon(0.25f);
+  const Vec2 corner = kBenchPlacement.Apply({1.0f, 0.0f});
+  const RayInput input{corner + Vec2{70.0f, 70.0f}, corner - Vec2{10.0f, 10.0f}, 1.0f};
+  RayHit hit{};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(polygon.RayCast(&hit, input, kBenchPlacement, 0));
+    benchmark::DoNotOptimize(hit);
+  }
+}
+BENCHMARK(BM_PolygonRayCastThroughACorner);
 
 void BM_PolygonContainsPoint(benchmark::State& state, float radius, Vec2 point) {
   const PolygonShape polygon = BenchHexagon(radius);

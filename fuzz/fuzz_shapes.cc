@@ -12,6 +12,10 @@
 // beyond an end; a crossing clear of both ends, of the ray's ends and of maxFraction by more than
 // the bounds is never missed. A thin two-vertex polygon answers every ray exactly as a thin
 // SegmentShape over its vertices, and contains only points on that segment, up to rounding.
+// Every disc of the shape's round parts (the circle; the end caps of the capsule and of each
+// rounded piece) is entered as the casts enter it, and where the inputs are tame the entry is held
+// to the double-precision entry of the same float inputs (see CheckDiscEntry).
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +25,7 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/shape_builder.h"
 #include "fuzz/trap.h"
+#include "planar/collision/shapes/internal/disc_entry.h"
 #include "planar/common/settings.h"
 #include "planar/platform/small_block_allocator.h"
 #include "tests/support/thin_crossing.h"
@@ -61,6 +66,97 @@ bool CheckedRayCast(const planar::Shape& shape, const planar::RayInput& ray,
     planar::fuzz::Trap();
   }
   return hits;
+}
+
+// Enters the disc of `radius` around the world point `centre` as the circle and the end caps do,
+// and where the inputs are tame traps unless a hit is reported within the bound of disc_entry.h of
+// the entry computed in double precision from the same floats. With u = 2^-24, s = from - centre
+// and L the exact distance from `from` to the entry, the hit point lies within
+// u * (12 |s| + 7 radius + 6 L) of the entry along the ray. Tame: every value finite, the largest
+// coordinate magnitude M (of from, to, centre and the radius) at most 2^30 (so that no product of
+// four coordinates overflows) and at most 2^14 times the radius, the start at least 1.01 radius
+// from the centre and heading toward it, the ray's line passing the centre within half the radius,
+// and rr at least twice kEpsilon.
+void CheckDiscEntry(planar::Vec2 centre, float radius, const planar::RayInput& ray) {
+  const double fromX = ray.from.x;
+  const double fromY = ray.from.y;
+  const double sx = fromX - centre.x;
+  const double sy = fromY - centre.y;
+  const double dx = static_cast<double>(ray.to.x) - fromX;
+  const double dy = static_cast<double>(ray.to.y) - fromY;
+  const double r = radius;
+  const double largest = std::fmax(std::fmax(std::fmax(std::fabs(fromX), std::fabs(fromY)),
+                                             std::fmax(std::fabs(static_cast<double>(ray.to.x)),
+                                                       std::fabs(static_cast<double>(ray.to.y)))),
+                                   std::fmax(std::fmax(std::fabs(static_cast<double>(centre.x)),
+                                                       std::fabs(static_cast<double>(centre.y))),
+                                             r));
+  const double rr = dx * dx + dy * dy;
+  const double along = sx * dx + sy * dy;
+  const double startDistance = std::hypot(sx, sy);
+  // Written so that NaN and infinity are not tame.
+  if (!(largest <= 0x1p30 && r > 0.0 && largest <= 0x1p14 * r &&
+        rr >= 2.0 * static_cast<double>(planar::kEpsilon) && startDistance >= 1.01 * r &&
+        along < 0.0)) {
+    return;
+  }
+  const double closest = -along / rr;
+  const double passing = std::hypot(sx + closest * dx, sy + closest * dy);
+  if (!(passing <= 0.5 * r)) {
+    return;
+  }
+  const double length = std::sqrt(rr);
+  const double entry = closest * length - std::sqrt((r - passing) * (r + passing));
+
+  const planar::Vec2 d = ray.to - ray.from;
+  const float rrFloat = d.x * d.x + d.y * d.y;
+  const planar::internal::DiscApproach approach =
+      planar::internal::ApproachDisc(centre, ray.from, d, radius * radius);
+  float scaledEntry;
+  float fraction;
+  const double u = 0x1p-24;
+  if (!planar::internal::EnterDisc(approach, d, rrFloat, radius * radius, INFINITY, FLT_MAX,
+                                   &scaledEntry, &fraction) ||
+      !(std::fabs(fraction * length - entry) <=
+        u * (12.0 * startDistance + 7.0 * r + 6.0 * entry))) {
+    planar::fuzz::Trap();
+  }
+}
+
+// Every disc of the round parts of the built shape, placed by `placement`.
+void CheckDiscEntries(const planar::fuzz::AnyShape& any, const planar::Transform& placement,
+                      const planar::RayInput& ray) {
+  const planar::Shape& shape = *any.active;
+  const float rounding = shape.radius - planar::shapeSkin;
+  switch (shape.type) {
+    case planar::ShapeType::Circle:
+      CheckDiscEntry(placement.Apply(any.circle.center), shape.radius, ray);
+      break;
+    case planar::ShapeType::Capsule:
+      CheckDiscEntry(placement.Apply(any.capsule.start), shape.radius, ray);
+      CheckDiscEntry(placement.Apply(any.capsule.end), shape.radius, ray);
+      break;
+    case planar::ShapeType::Segment:
+      if (shape.radius > planar::shapeSkin) {
+        CheckDiscEntry(placement.Apply(any.segment.start), rounding, ray);
+        CheckDiscEntry(placement.Apply(any.segment.end), rounding, ray);
+      }
+      break;
+    case planar::ShapeType::Polyline:
+      if (shape.radius > planar::shapeSkin) {
+        for (int32_t i = 0; i < any.polyline.count; ++i) {
+          CheckDiscEntry(placement.Apply(any.polyline.vertices[i]), rounding, ray);
+        }
+      }
+      break;
+    case planar::ShapeType::Polygon:
+      if (shape.radius > planar::shapeSkin) {
+        for (int32_t i = 0; i < any.polygon.count; ++i) {
+          CheckDiscEntry(placement.Apply(any.polygon.vertices[i]), rounding, ray);
+        }
+      }
+      break;
+  }
 }
 
 // Multiplies every length of the built shape (points, radius, centre) by `scale`; the polygon's
@@ -263,6 +359,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   planar::MassProperties mass{};
   shape.ComputeMassProperties(&mass, in.Float());
 
+  CheckDiscEntries(any, placement, ray);
   for (int32_t child = 0; child < shape.ChildCount(); ++child) {
     planar::RayHit hit;
     if (CheckedRayCast(shape, ray, placement, child, &hit)) {

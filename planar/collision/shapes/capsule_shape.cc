@@ -5,7 +5,7 @@
 #include <new>
 
 #include "planar/collision/shapes/internal/capsule_ray_cast.h"
-#include "planar/collision/shapes/internal/hit_checks.h"
+#include "planar/collision/shapes/internal/disc_entry.h"
 #include "planar/collision/shapes/ray_segment.h"
 #include "planar/common/settings.h"
 
@@ -19,54 +19,6 @@ constexpr float kPi = 3.14159265359f;
 constexpr float kCapsuleCapShiftFactor = 0.25f;
 // Divisor of the core rectangle's moment about its middle, mass * (side^2 + side^2) / 12.
 constexpr float kCapsuleCoreInertiaDivisor = 12.0f;
-
-// The ray from `from` along `d` (rr = |d|^2) measured against one end cap, the disc of the
-// capsule's radius around a world centre.
-struct CapApproach {
-  Vec2 offset;  // from - centre
-  float along;  // Dot(offset, d)
-  float sigma;  // discriminant of the entry: negative when the ray's line misses the disc
-};
-
-CapApproach MeasureCap(Vec2 center, Vec2 from, Vec2 d, float rr, float radius) {
-  const Vec2 offset = from - center;
-  const float along = Dot(offset, d);
-  const float excess = offset.LengthSquared() - radius * radius;
-  return {offset, along, along * along - rr * excess};
-}
-
-// The entry into the cap, scaled by rr and as a fraction of the ray, when the scaled entry lies in
-// [0, maxEntry] (maxEntry = rr * maxFraction) and the fraction may be reported: the quotient can
-// round past maxFraction. Written so that a NaN operand misses.
-bool EnterCap(const CapApproach& cap, float rr, float maxEntry, float maxFraction, float* entry,
-              float* fraction) {
-  if (cap.sigma < 0.0f) {
-    return false;
-  }
-  const float scaledEntry = -(cap.along + std::sqrt(cap.sigma));
-  if (!(scaledEntry >= 0.0f && scaledEntry <= maxEntry)) {
-    return false;
-  }
-  const float entryFraction = scaledEntry / rr;
-  if (!internal::FractionWithinRay(entryFraction, maxFraction)) {
-    return false;
-  }
-  *entry = scaledEntry;
-  *fraction = entryFraction;
-  return true;
-}
-
-// Writes the hit on the cap at `fraction`, whose normal is the hit point less the cap's centre;
-// false, with `hit` untouched, when that vector has no direction.
-bool WriteCapHit(RayHit* hit, const CapApproach& cap, Vec2 d, float fraction) {
-  Vec2 normal = {cap.offset.x + fraction * d.x, cap.offset.y + fraction * d.y};
-  if (!internal::NormalizeHitNormal(&normal)) {
-    return false;
-  }
-  hit->fraction = fraction;
-  hit->normal = normal;
-  return true;
-}
 
 // CapsuleShape::RayCast after its start test, in the world frame; see RayCastOutsideCapsule.
 inline bool CastFromOutside(RayHit* hit, const RayInput& input, Vec2 w1, Vec2 w2, float radius) {
@@ -99,47 +51,59 @@ inline bool CastFromOutside(RayHit* hit, const RayInput& input, Vec2 w1, Vec2 w2
     return false;
   }
   const bool endCapFirst = (w1 - from).LengthSquared() > (w2 - from).LengthSquared();
-  const CapApproach first = MeasureCap(endCapFirst ? w2 : w1, from, d, rr, radius);
-  const CapApproach second = MeasureCap(endCapFirst ? w1 : w2, from, d, rr, radius);
+  const internal::DiscApproach first =
+      internal::ApproachDisc(endCapFirst ? w2 : w1, from, d, radiusSq);
+  const internal::DiscApproach second =
+      internal::ApproachDisc(endCapFirst ? w1 : w2, from, d, radiusSq);
   const float maxEntry = rr * input.maxFraction;
 
   float firstEntry;
   float firstFraction;
   float secondEntry;
   float secondFraction;
-  if (!EnterCap(first, rr, maxEntry, input.maxFraction, &firstEntry, &firstFraction)) {
-    if (!EnterCap(second, rr, maxEntry, input.maxFraction, &secondEntry, &secondFraction)) {
+  if (!internal::EnterDisc(first, d, rr, radiusSq, maxEntry, input.maxFraction, &firstEntry,
+                           &firstFraction)) {
+    if (!internal::EnterDisc(second, d, rr, radiusSq, maxEntry, input.maxFraction, &secondEntry,
+                             &secondFraction)) {
       return false;
     }
-    return WriteCapHit(hit, second, d, secondFraction);
+    return internal::WriteDiscHit(hit, second, d, secondFraction);
   }
 
   // With a short core and a large radius the ray can enter the farther cap first, and the nearer
   // cap's entry then lies inside the capsule. So when both caps are entered, the second cap wins
   // only with a strictly smaller fraction; on an exact tie the cap tried first is kept.
   //
-  // The second cap's root is skipped when its entry cannot come out below firstEntry. With
-  // A = -second.along (exact) and r the rounded sqrt(sigma), that entry is A - r, rounded. Each
-  // step rests on one property: rounding to nearest never reverses an order, x <= y giving
-  // round(x) <= round(y), and a float rounds to itself.
-  // 1. gap = A - firstEntry, rounded, is positive and gap * gap rounds above sigma. Were the exact
-  //    gap^2 at most sigma (a float), its rounding could not exceed sigma; so gap^2 > sigma, the
-  //    exact sqrt(sigma) lies below gap, and r, its rounding, is at most gap. (A negative sigma
-  //    misses the cap anyway.)
+  // The second cap's discriminant and root are skipped when its entry cannot come out below
+  // firstEntry. Only a start outside the second disc, heading in, needs the test: otherwise the cap
+  // is either missed, or entered at 0 with no root to save. Its entry is then max(round(A - r), 0),
+  // with A = -second.along (exact), sigma its discriminant and r the rounded sqrt(sigma). The test
+  // uses the bound sigma <= bound = round(rr * radiusSq), which holds for any ray against any disc
+  // of this radius (see DiscDiscriminant), instead of sigma itself. Each step rests on one
+  // property: rounding to nearest never reverses an order, x <= y giving round(x) <= round(y), and
+  // a float rounds to itself.
+  // 1. gap = A - firstEntry, rounded, is positive and gap * gap rounds above bound, so above
+  //    sigma. Were the exact gap^2 at most sigma (a float), its rounding could not exceed sigma; so
+  //    gap^2 > sigma, the exact sqrt(sigma) lies below gap, and r, its rounding, is at most gap.
+  //    (A negative or NaN sigma misses the cap anyway.)
   // 2. From r <= gap, A - r >= A - gap exactly, so round(A - r) >= round(A - gap).
   // 3. round(A - gap) >= firstEntry is the third test. Exactly it would be an identity; it can
   //    fail only where gap itself was rounded up.
+  // 4. Raising a negative entry to 0 only raises it, and firstEntry is at least 0.
   // So the second entry is at least firstEntry, and its quotient by rr at least firstFraction
-  // (the same property once more): the second cap cannot win, and its root is not needed.
+  // (the same property once more): the second cap cannot win, and its entry is not needed. Up to
+  // rounding, the test passes wherever the second cap's centre lies, along the ray, more than the
+  // radius beyond the first entry.
   const float gap = -second.along - firstEntry;
-  const bool secondCannotBeEarlier =
-      gap > 0.0f && gap * gap > second.sigma && -second.along - gap >= firstEntry;
+  const bool secondCannotBeEarlier = internal::StartsOutsideHeadingIn(second) && gap > 0.0f &&
+                                     gap * gap > rr * radiusSq && -second.along - gap >= firstEntry;
   if (!secondCannotBeEarlier &&
-      EnterCap(second, rr, maxEntry, input.maxFraction, &secondEntry, &secondFraction) &&
+      internal::EnterDisc(second, d, rr, radiusSq, maxEntry, input.maxFraction, &secondEntry,
+                          &secondFraction) &&
       secondFraction < firstFraction) {
-    return WriteCapHit(hit, second, d, secondFraction);
+    return internal::WriteDiscHit(hit, second, d, secondFraction);
   }
-  return WriteCapHit(hit, first, d, firstFraction);
+  return internal::WriteDiscHit(hit, first, d, firstFraction);
 }
 
 }  // namespace

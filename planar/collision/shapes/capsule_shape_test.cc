@@ -14,6 +14,7 @@
 #include "planar/collision/shapes/polyline_shape.h"
 #include "planar/collision/shapes/segment_shape.h"
 #include "planar/common/settings.h"
+#include "tests/support/aimed_rays.h"
 #include "tests/support/ray_cases.h"
 #include "tests/support/scoped_skin.h"
 #include "tests/support/values.h"
@@ -397,6 +398,7 @@ TEST_F(CapsuleFartherCapFirstTest, NearerCapBeyondMaxFractionTriesTheOther) {
 // with a strictly smaller fraction; on an exact tie the cap tried first, the one whose centre is
 // nearer the ray's start, is kept. Every cast over the capsule gives that one answer: either
 // direction of the core, and the rounded segment, polygon and polyline child that share its cast.
+// In exact terms the cap of end is entered first in every row, by 2e-9, 1e-8 and 1e-7 of the ray.
 TEST_F(CapsuleShapeTest, OnlyAStrictlyEarlierEntryTakesTheCapTriedSecond) {
   struct Case {
     const char* name;
@@ -407,24 +409,26 @@ TEST_F(CapsuleShapeTest, OnlyAStrictlyEarlierEntryTakesTheCapTriedSecond) {
     bool tie;  // else the cap of `end` is entered strictly earlier
   };
   const Case cases[] = {
-      // Both caps are entered at fraction 0.973841965.
+      // Both caps are entered at fraction 0.660060048.
       {"tie, the cap of end nearer",
-       0x1.4aabc4p+4f,
-       {-0x1.88b788p+2f, -0x1.9cd88cp-16f},
-       {-0x1.88fe4p+2f, -0x1.529a56p-9f},
-       {{2.0f, -0x1.8c4256p+9f}, {-1.0f, 0.75f}, 1.0f},
+       0x1.3f83dap-1f,
+       {0x1.ced808p-2f, -0x1.7ea75p-1f},
+       {0x1.ced882p-2f, -0x1.7ea728p-1f},
+       {{0x1.e958cap+5f, -0x1.406facp+6f}, {-0x1.e2fad8p+4f, 0x1.3b5ef2p+5f}, 1.0f},
        true},
-      {"tie, the cap of end nearer, the second root taken",
-       0x1.71b06cp-2f,
-       {0x1.a5e272p-3f, 0x1.3e6b54p-3f},
-       {0x1.a5e1d6p-3f, 0x1.3e6bbcp-3f},
-       {{0x1.437ca8p-10f, -0x1.2d1ebep-3f}, {0x1.80df7ap-8f, -0x1.28f18p-3f}, 1.0f},
+      // Both caps are entered at fraction 0.66069746.
+      {"tie, the cap of end nearer, a larger radius",
+       0x1.1189a4p+1f,
+       {-0x1.e038bp-4f, 0x1.0a19fp-3f},
+       {-0x1.e0376ep-4f, 0x1.0a1c02p-3f},
+       {{0x1.cd01d4p+6f, 0x1.971382p+7f}, {-0x1.c69e52p+5f, -0x1.994d6p+6f}, 1.0f},
        true},
+      // The cap of end at fraction 0.659352243, two steps before that of start.
       {"the cap of end farther but entered a few steps earlier",
-       0x1.2d7d1ep+0f,
-       {-0x1.6ee6dcp-1f, 0x1.136284p+0f},
-       {-0x1.6ee4a4p-1f, 0x1.135bep+0f},
-       {{-0x1.e209f6p+0f, 0x1.cc105cp-1f}, {-0x1.d99dfcp+0f, 0x1.906e5ep-1f}, 1.0f},
+       0x1.88f32p+1f,
+       {0x1.70d2a4p-1f, 0x1.68690cp-1f},
+       {0x1.70c53cp-1f, 0x1.684364p-1f},
+       {{0x1.bad246p+7f, 0x1.239934p+6f}, {-0x1.b43602p+6f, -0x1.341352p+5f}, 1.0f},
        false},
   };
   // The rounded kinds cast against the capsule of radius - shapeSkin: with no skin, the radius.
@@ -480,6 +484,27 @@ TEST_F(CapsuleShapeTest, OnlyAStrictlyEarlierEntryTakesTheCapTriedSecond) {
       EXPECT_EQ(hit.normal.y, expected.normal.y);
     }
   }
+}
+
+// A capsule aimed at from 10 to 10,000 units away, beyond one end and parallel to its core, so
+// that the ray meets that end's cap first: the hit lies where the exact entry into the cap lies,
+// within the bound of the entry, whether that cap is the core's start or its end.
+TEST_F(CapsuleShapeTest, AimedRaysEnterTheCapWhereTheExactEntryLies) {
+  const Vec2 centre = {100.25f, -40.5f};
+  const Vec2 heading = {3.0f, 4.0f};
+  const Vec2 farEnd = centre + 0.5f * heading;
+  ForEachAimedRay([&](const AimedRay& row) {
+    const RayInput ray = AimAt(centre, heading, row);
+    for (const bool centreIsStart : {true, false}) {
+      SCOPED_TRACE(centreIsStart ? "the cap of start" : "the cap of end");
+      const CapsuleShape capsule = centreIsStart ? MakeCapsule(row.radius, centre, farEnd)
+                                                 : MakeCapsule(row.radius, farEnd, centre);
+      RayHit hit = kSentinelHit;
+      const bool hits = capsule.RayCast(&hit, ray, kIdentity, 0);
+      ExpectDiscEntry(hits, hit, ray, centre, row.radius);
+      ExpectMissShortOfTheEntry(capsule, kIdentity, ray, centre, row.radius);
+    }
+  });
 }
 
 // Random capsules (short cores with large radii among them) and rays against the exact entry.

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "planar/collision/shapes/internal/hit_checks.h"
+#include "planar/collision/shapes/internal/disc_entry.h"
 
 namespace planar {
 
@@ -30,37 +30,24 @@ bool CircleShape::ContainsPoint(const Transform& transform, Vec2 point) const {
 
 bool CircleShape::RayCast(RayHit* hit, const RayInput& input, const Transform& transform,
                           int32_t /*childIndex*/) const {
-  const Vec2 worldCenter = transform.Apply(center);
-  const Vec2 s = input.from - worldCenter;
-  const float b = s.x * s.x + s.y * s.y - radius * radius;
-
   const Vec2 d = input.to - input.from;
-  const float c = d.x * s.x + d.y * s.y;
   const float rr = d.x * d.x + d.y * d.y;
-  const float sigma = c * c - rr * b;
-
-  // The line misses the circle, or the ray is too short to have a direction.
-  if (sigma < 0.0f || rr < kEpsilon) {
+  // Too short to have a direction; written so that a NaN length goes on, to miss below.
+  if (rr < kEpsilon) {
     return false;
   }
-
-  // Parameter of the nearer crossing, scaled by rr. A start strictly inside gives a < 0: no hit.
-  // Both bounds are inclusive and written so that a NaN crossing (NaN or overflowing input) or a
-  // NaN maxFraction is a miss.
-  const float a = -(c + std::sqrt(sigma));
-  if (!(a >= 0.0f) || !(a <= input.maxFraction * rr)) {
+  // A start strictly inside misses; a start on the circle heading in hits at fraction 0; both
+  // bounds are inclusive, and NaN misses (see disc_entry.h).
+  const float radiusSq = radius * radius;
+  const internal::DiscApproach approach =
+      internal::ApproachDisc(transform.Apply(center), input.from, d, radiusSq);
+  float entry;
+  float fraction;
+  if (!internal::EnterDisc(approach, d, rr, radiusSq, input.maxFraction * rr, input.maxFraction,
+                           &entry, &fraction)) {
     return false;
   }
-
-  const float fraction = a / rr;
-  Vec2 normal = {d.x * fraction + s.x, d.y * fraction + s.y};
-  if (!internal::FractionWithinRay(fraction, input.maxFraction) ||
-      !internal::NormalizeHitNormal(&normal)) {
-    return false;
-  }
-  hit->fraction = fraction;
-  hit->normal = normal;
-  return true;
+  return internal::WriteDiscHit(hit, approach, d, fraction);
 }
 
 void CircleShape::ComputeBounds(Aabb* box, const Transform& transform, int32_t /*childIndex*/,

@@ -7,6 +7,7 @@
 
 #include "planar/common/settings.h"
 #include "planar/platform/small_block_allocator.h"
+#include "tests/support/aimed_rays.h"
 #include "tests/support/ray_cases.h"
 #include "tests/support/scoped_skin.h"
 #include "tests/support/values.h"
@@ -57,6 +58,55 @@ TEST(CircleShapeTest, RayCastUsesTheWorldCenter) {
       {"through the local centre", {{0, 2}, {2, 2}, 1.0f}, false, 0, {}},
   };
   RunRayCases(circle, kQuarterTurn, cases, 0, RayMatch::kExact);
+}
+
+// A circle away from the origin, as a ball in a scene, aimed at from 10 to 10,000 units away: each
+// hit lies where the exact entry of the same float inputs lies, within the bound of the entry.
+TEST(CircleShapeTest, AimedRaysEnterWhereTheExactEntryLies) {
+  const Vec2 centre = {100.25f, -40.5f};
+  ForEachAimedRay([&](const AimedRay& row) {
+    const CircleShape circle = MakeCircle(row.radius, centre);
+    const RayInput ray = AimAt(centre, {3.0f, 4.0f}, row);
+    RayHit hit = kSentinelHit;
+    const bool hits = circle.RayCast(&hit, ray, kIdentity, 0);
+    ExpectDiscEntry(hits, hit, ray, centre, row.radius);
+    ExpectMissShortOfTheEntry(circle, kIdentity, ray, centre, row.radius);
+  });
+}
+
+// Rays aimed at the centre of a small circle from a few hundred to a few thousand units away.
+// Taken from |s|^2 - r^2 and c^2 / rr, both about |s|^2, the entry lost r^2 - |h|^2 to
+// cancellation: these hit 0.0023 units early (5% of the radius), 0.027 units late, and not at all.
+TEST(CircleShapeTest, SmallCirclesFarAlongTheRay) {
+  struct Case {
+    const char* name;
+    float radius;
+    Vec2 centre;
+    RayInput ray;
+  };
+  const Case cases[] = {
+      {"radius 0.05, 150 units away", 0.05f, {100.0f, 40.0f}, {{-50, 10}, {250, 70}, 1.0f}},
+      {"radius 0.5, 1500 units away", 0.5f, {1000.0f, -400.0f}, {{-500, -700}, {2500, -100}, 1.0f}},
+      {"radius 0.5, 4000 units away", 0.5f, {3000.0f, 1000.0f}, {{-1000, 200}, {7000, 1800}, 1.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RayHit hit = kSentinelHit;
+    const bool hits = MakeCircle(c.radius, c.centre).RayCast(&hit, c.ray, kIdentity, 0);
+    ExpectDiscEntry(hits, hit, c.ray, c.centre, c.radius);
+  }
+}
+
+// The discriminant rr * (r^2 - |h|^2) of a ray billions of units long overflows: no entry can be
+// formed, and the cast misses rather than report one at the start.
+TEST(CircleShapeTest, OverflowingDiscriminantMisses) {
+  const CircleShape circle = MakeCircle(0x1.98p+33f, {0x1.9741aap+33f, 0x1.7ce468p+34f});
+  RunRayCases(circle, kIdentity,
+              {{"overflowing discriminant",
+                {{-0x1.9p+32f, 0x1.ad7f2ap+8f}, {0x1p+32f, 0x1p+34f}, 1.0f},
+                false,
+                0,
+                {}}});
 }
 
 // The squared ray length is compared with kEpsilon itself: a ray starting on the circle and

@@ -8,6 +8,7 @@
 #include "planar/collision/shapes/capsule_shape.h"
 #include "planar/collision/shapes/segment_shape.h"
 #include "planar/common/settings.h"
+#include "tests/support/aimed_rays.h"
 #include "tests/support/edge_capsule_cast.h"
 #include "tests/support/ray_cases.h"
 #include "tests/support/scoped_skin.h"
@@ -631,6 +632,25 @@ TEST_F(RoundedPolygonRayTest, HitsTheRoundedRim) {
       {"NaN start", {{kNaN, 0.0f}, {3.0f, 0.0f}, 1.0f}, false, 0.0f, {}},
   };
   RunRayCases(box_, kIdentity, cases, 3);
+}
+
+// A rounded box moved so that its corner (0.5, 0.5) lies at `centre`, aimed at from 10 to 10,000
+// units away along the corner's diagonal: the hit lies where the exact entry into the corner's
+// rounding lies, within the bound of the entry.
+TEST_F(PolygonShapeTest, AimedRaysThroughACornerEnterItsRoundingWhereTheExactEntryLies) {
+  shapeSkin = 0.0f;  // the rounding is the whole radius
+  const Vec2 centre = {100.25f, -40.5f};
+  const Transform placement{centre - Vec2{0.5f, 0.5f}, {0.0f, 1.0f}};
+  ForEachAimedRay([&](const AimedRay& row) {
+    PolygonShape box;
+    box.SetBox(0.5f, 0.5f);
+    box.radius = row.radius;
+    const RayInput ray = AimAt(centre, {-1.0f, -1.0f}, row);
+    RayHit hit = kSentinelHit;
+    const bool hits = box.RayCast(&hit, ray, placement, 0);
+    ExpectDiscEntry(hits, hit, ray, centre, row.radius);
+    ExpectMissShortOfTheEntry(box, placement, ray, centre, row.radius);
+  });
 }
 
 // Seeded random polygons of many sizes, roundings and placements (some far from the origin

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "planar/common/settings.h"
+#include "tests/support/aimed_rays.h"
 #include "tests/support/death_test.h"
 #include "tests/support/ray_cases.h"
 #include "tests/support/scoped_skin.h"
@@ -242,6 +243,26 @@ TEST_F(PolylineShapeTest, RayCastHitsAndMisses) {
   EXPECT_FALSE(polyline.RayCast(&hit, {{-1.0f, 0.0f}, {1.0f, 0.0f}, 1.0f}, kIdentity, 3));
   EXPECT_EQ(hit.normal, kSentinelHit.normal);
   EXPECT_EQ(hit.fraction, kSentinelHit.fraction);
+}
+
+// A rounded polyline aimed at from 10 to 10,000 units away at its middle vertex, along the line of
+// the child that ends there and from beyond it: child 0's hit lies where the exact entry into the
+// rounding around that vertex lies, within the bound of the entry.
+TEST_F(PolylineShapeTest, AimedRaysEnterTheRoundedVertexWhereTheExactEntryLies) {
+  shapeSkin = 0.0f;  // the rounding is the whole radius
+  const Vec2 centre = {100.25f, -40.5f};
+  const Vec2 heading = {3.0f, 4.0f};
+  const Vec2 points[] = {centre + 0.5f * heading, centre, centre + Vec2{2.0f, -1.5f}};
+  ForEachAimedRay([&](const AimedRay& row) {
+    PolylineShape polyline;
+    polyline.MakeOpen(points, 3);
+    polyline.radius = row.radius;
+    const RayInput ray = AimAt(centre, heading, row);
+    RayHit hit = kSentinelHit;
+    const bool hits = polyline.RayCast(&hit, ray, kIdentity, 0);
+    ExpectDiscEntry(hits, hit, ray, centre, row.radius);
+    ExpectMissShortOfTheEntry(polyline, kIdentity, ray, centre, row.radius);
+  });
 }
 
 TEST_F(PolylineShapeTest, Bounds) {

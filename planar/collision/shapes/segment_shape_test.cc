@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "planar/common/settings.h"
+#include "tests/support/aimed_rays.h"
 #include "tests/support/ray_cases.h"
 #include "tests/support/scoped_skin.h"
 #include "tests/support/values.h"
@@ -94,6 +95,26 @@ TEST_F(SegmentShapeTest, RoundedRayCast) {
           {"beyond maxFraction", {{-3.0f, 0.0f}, {3.0f, 0.0f}, 0.4f}, false, 0, {}},
       });
   EXPECT_TRUE(segment.ContainsPoint(kIdentity, {-0.625f, 0.0f}));
+}
+
+// A rounded segment aimed at from 10 to 10,000 units away, beyond its end and along its line: the
+// hit lies where the exact entry into the rounding around that end lies, within the bound of the
+// entry.
+TEST_F(SegmentShapeTest, AimedRaysEnterTheRoundedEndWhereTheExactEntryLies) {
+  shapeSkin = 0.0f;  // the rounding is the whole radius
+  const Vec2 centre = {100.25f, -40.5f};
+  const Vec2 heading = {3.0f, 4.0f};
+  ForEachAimedRay([&](const AimedRay& row) {
+    SegmentShape rounded;
+    rounded.radius = row.radius;
+    rounded.start = centre + 0.5f * heading;
+    rounded.end = centre;
+    const RayInput ray = AimAt(centre, heading, row);
+    RayHit hit = kSentinelHit;
+    const bool hits = rounded.RayCast(&hit, ray, kIdentity, 0);
+    ExpectDiscEntry(hits, hit, ray, centre, row.radius);
+    ExpectMissShortOfTheEntry(rounded, kIdentity, ray, centre, row.radius);
+  });
 }
 
 TEST_F(SegmentShapeTest, SkinChangesSwitchThinAndRounded) {
