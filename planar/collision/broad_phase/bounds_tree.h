@@ -288,7 +288,15 @@ void BoundsTree::RayCast(const RayInput& input, F&& callback) const {
   } else if (largest > 0.0f) {
     int exponent = 0;
     (void)std::frexp(largest, &exponent);  // largest = m * 2^exponent, m in [0.5, 1)
-    normal = {std::ldexp(normal.x, 1 - exponent), std::ldexp(normal.y, 1 - exponent)};
+    // A component too small beside the other to survive the scaling keeps its sign as the least
+    // denormal: on which side of the line an infinite bound lies depends on it.
+    auto scale = [exponent](float component) {
+      const float scaled = std::ldexp(component, 1 - exponent);
+      return scaled == 0.0f && component != 0.0f
+                 ? std::copysign(std::numeric_limits<float>::denorm_min(), component)
+                 : scaled;
+    };
+    normal = {scale(normal.x), scale(normal.y)};
   }
   float maxFraction = input.maxFraction;
 
@@ -302,10 +310,11 @@ void BoundsTree::RayCast(const RayInput& input, F&& callback) const {
     segmentBox.upper = {from.x < end.x ? end.x : from.x, from.y < end.y ? end.y : from.y};
   };
   fitSegmentBox();
-  // NaN in from, to or maxFraction, or an end that is undefined (inf - inf, 0 * inf), leaves NaN
-  // in the segment's box: such a ray crosses nothing. A later, smaller maxFraction brings no NaN
-  // in.
-  if (std::isnan(segmentBox.lower.x) || std::isnan(segmentBox.lower.y) ||
+  // A NaN maxFraction, or NaN in from or to, or an end that is undefined (inf - inf, 0 * inf),
+  // which leaves NaN in the segment's box: such a ray crosses nothing. (A zero-length ray takes
+  // its end from `from` whatever maxFraction, hence the test of maxFraction itself.) A later,
+  // smaller maxFraction brings no NaN in.
+  if (std::isnan(maxFraction) || std::isnan(segmentBox.lower.x) || std::isnan(segmentBox.lower.y) ||
       std::isnan(segmentBox.upper.x) || std::isnan(segmentBox.upper.y)) {
     return;
   }

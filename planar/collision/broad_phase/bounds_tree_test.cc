@@ -650,8 +650,8 @@ TEST(BoundsTreeRayCastTest, LedgeReachingInfinityHidesNoProxy) {
 }
 
 // Boxes and rays at the top of the float range: bounds beyond FLT_MAX / 2, whose sums overflow,
-// and rays whose to - from overflows, which have no usable line and report every box their own
-// box overlaps.
+// rays whose to - from overflows, which have no usable line and report every box their own box
+// overlaps, and an endless ray whose direction spans 200 binary orders.
 TEST(BoundsTreeRayCastTest, BoxesAtTheTopOfTheRangeAreCrossedWhereTheSegmentMeetsThem) {
   struct Case {
     const char* name;
@@ -688,6 +688,16 @@ TEST(BoundsTreeRayCastTest, BoxesAtTheTopOfTheRangeAreCrossedWhereTheSegmentMeet
       {"DifferenceOverflowsBesideTheBox",
        Box(1e38f, 2, 1.1e38f, 3),
        {{-3e38f, 0}, {3e38f, 1}, 1},
+       false},
+      // An endless ray heading down and 1e-60 of a turn to the right: it reaches x = 0.94 only
+      // near y = -6e59, inside an endless column.
+      {"EndlessRayNearlyDownIntoAnEndlessColumn",
+       Box(0.9375f, -kInfinity, 10.9375f, -1.5f),
+       {{-0x1.cb2d54p-100f, 0x1.ad7f2ap-24f}, {0, -0x1.cf5cf8p+99f}, kInfinity},
+       true},
+      {"EndlessRayNearlyDownBesideAnEndlessColumn",
+       Box(-10.9375f, -kInfinity, -0.9375f, -1.5f),
+       {{-0x1.cb2d54p-100f, 0x1.ad7f2ap-24f}, {0, -0x1.cf5cf8p+99f}, kInfinity},
        false},
   };
   for (const Case& c : cases) {
@@ -1006,6 +1016,7 @@ TEST_F(EndlessBoxesTest, RayWithNaNCrossesNothing) {
       {"NaNStart", {{kNaN, 5}, {20, 5}, 1}},
       {"NaNEnd", {{0, 5}, {20, kNaN}, 1}},
       {"NaNMaxFraction", {{0, 5}, {20, 5}, kNaN}},
+      {"NaNMaxFractionOfAZeroLengthRay", {{0, 5}, {0, 5}, kNaN}},
       {"InfiniteMinusInfinite", {{kInfinity, 5}, {kInfinity, 6}, 1}},
   };
   for (const Case& c : cases) {
