@@ -115,8 +115,8 @@ class BoundsTree {
   //   rounded), or only at its end, within 2^-24 of the end's coordinates plus 2^-23 of the
   //   segment's length (the end is rounded).
   // - A box that the segment passes as closely may be reported too, and so may one passed within
-  //   2^-149 / |to - from| (where the products of the test fall below the normal floats), or one
-  //   that the test's sums reach as inf - inf (coordinates beyond FLT_MAX / 2 apart).
+  //   2^-148 (where the products of the test fall below the normal floats), or one whose bounds
+  //   lie more than FLT_MAX / 2 from `from` (where the test's sums can reach inf - inf).
   //
   // A ray with NaN in from, to or maxFraction, or whose end is undefined (inf - inf, or 0 * inf
   // from a maxFraction of 0 and an infinite to - from), crosses no box. Along an axis on which the
