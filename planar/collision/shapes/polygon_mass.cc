@@ -87,12 +87,7 @@ FanOutcome SettleFan(const Fan& fan, const Vec2* vertices, int32_t count, float 
   // inertia is mass * shift + second moment * density.
   const float shift =
       (center.x * center.x + center.y * center.y) - (offset.x * offset.x + offset.y * offset.y);
-  // The inertia about the centre, less mass * |center|^2 above, is density * (second moment -
-  // area * |offset|^2), and area * offset is the first moment: it is negative when the second
-  // moment falls below moment . offset. Counter-clockwise, only an area that is rounding noise
-  // gets there; clockwise input, outside the contract, always does. Both sides are fourth powers
-  // of the polygon's size, like the inertia, so the verdict is the same at every power-of-two size
-  // at which they are normal floats.
+  // The inertia about the centre is density * (second moment - moment . offset).
   const float alongOffset = fan.moment.x * offset.x + fan.moment.y * offset.y;
   properties->mass = mass;
   properties->area = area;
@@ -105,7 +100,10 @@ FanOutcome SettleFan(const Fan& fan, const Vec2* vertices, int32_t count, float 
       !std::isfinite(area * shift + fan.secondMoment)) {
     return FanOutcome::kOverflowed;
   }
-  // Written so that NaN counts as impossible.
+  // Impossible: a centre outside the box of the vertices, or a negative inertia about the centre
+  // (NaN counts as negative). Counter-clockwise, only an area that is rounding noise gets either;
+  // clockwise input always gets the second. Both sides of that test scale with the fourth power
+  // of the size, so its verdict is the same at every power-of-two size where they are normal.
   if (!LiesInBoxOfVertices(center, vertices, count) || !(fan.secondMoment >= alongOffset)) {
     return FanOutcome::kSettled;
   }
