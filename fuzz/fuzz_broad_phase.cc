@@ -13,9 +13,11 @@
 //
 // At every magnitude, ray casts are also held to checks stated relative to the values involved:
 // a finite box that contains the ray's start is always reported; every box that the segment
-// crosses by more than 2^-21 of the magnitudes of its start, end, length and the box's bounds is
-// reported; and, where to - from is finite and no bound lies 2^125 or more from the start, every
-// report is a box that the segment meets within that tolerance.
+// crosses by more than 2^-21 of the magnitudes of its start, end, length and the box's finite
+// bounds is reported; and, where to - from is finite and no bound lies 2^125 or more from the
+// start, every report is a box that the segment meets within that tolerance. An endless segment
+// and a box with an infinite bound may meet arbitrarily far out, where the rounding of to - from
+// grows without bound: that pair is held to neither tolerance check.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
