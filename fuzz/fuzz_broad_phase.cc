@@ -15,9 +15,11 @@
 // a finite box that contains the ray's start is always reported; every box that the segment
 // crosses by more than 2^-21 of the magnitudes of its start, end, length and the box's finite
 // bounds is reported; and, where to - from is finite and no bound lies 2^125 or more from the
-// start, every report is a box that the segment meets within that tolerance. An endless segment
-// and a box with an infinite bound may meet arbitrarily far out, where the rounding of to - from
-// grows without bound: that pair is held to neither tolerance check.
+// start, every report is a box that the segment meets within that tolerance. A segment whose end
+// is infinite in floats (an infinite maxFraction, or an end that overflows) and a box with an
+// infinite bound may meet arbitrarily far out, where the rounding of to - from grows without
+// bound: such a pair is not held to the tolerance of the reports, and, for an infinite
+// maxFraction, neither to that of the misses.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -325,8 +327,11 @@ struct Model {
       Check(!comparable || inverted || SegmentMeetsBox(input, box, tolerance));
       const bool finiteBox = std::isfinite(box.lower.x) && std::isfinite(box.lower.y) &&
                              std::isfinite(box.upper.x) && std::isfinite(box.upper.y);
-      if (usableLine && !inverted && nearFrom(box) &&
-          (finiteBox || std::isfinite(input.maxFraction)) &&
+      // Where the end overflows, the segment reaches infinity in floats, and boxes with an
+      // infinite bound beyond its true end may be reported.
+      const Vec2 inputEnd = SegmentEnd(input);
+      const bool endlessInFloats = !std::isfinite(inputEnd.x) || !std::isfinite(inputEnd.y);
+      if (usableLine && !inverted && nearFrom(box) && (finiteBox || !endlessInFloats) &&
           !SegmentMeetsBox(input, box, Allowance(input, box))) {
         __builtin_trap();
       }

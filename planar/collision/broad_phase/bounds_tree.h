@@ -115,8 +115,9 @@ class BoundsTree {
   //   rounded), or only at its end, within 2^-24 of the end's coordinates plus 2^-23 of the
   //   segment's length (the end is rounded).
   // - A box that the segment passes as closely may be reported too, and so may one passed within
-  //   2^-148 (where the products of the test fall below the normal floats), or one whose bounds
-  //   lie more than FLT_MAX / 2 from `from` (where the test's sums can reach inf - inf).
+  //   2^-148 (where the products of the test fall below the normal floats), one whose bounds lie
+  //   more than FLT_MAX / 2 from `from` (where the test's sums can reach inf - inf), and, where
+  //   the end overflows to infinity, one with an infinite bound beyond the true end.
   //
   // A ray with NaN in from, to or maxFraction, or whose end is undefined (inf - inf, or 0 * inf
   // from a maxFraction of 0 and an infinite to - from), crosses no box. Along an axis on which the
