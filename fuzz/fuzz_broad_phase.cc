@@ -14,12 +14,11 @@
 // At every magnitude, ray casts are also held to checks stated relative to the values involved:
 // a finite box that contains the ray's start is always reported; every box that the segment
 // crosses by more than 2^-21 of the magnitudes of its start, end, length and the box's finite
-// bounds is reported; and, where to - from is finite and no bound lies 2^125 or more from the
-// start, every report is a box that the segment meets within that tolerance. A segment whose end
-// is infinite in floats (an infinite maxFraction, or an end that overflows) and a box with an
-// infinite bound may meet arbitrarily far out, where the rounding of to - from grows without
-// bound: such a pair is not held to the tolerance of the reports, and, for an infinite
-// maxFraction, neither to that of the misses.
+// bounds is reported; and, where to - from is finite, every report is a box that the segment
+// meets within that tolerance. A segment whose end is infinite in floats (an infinite
+// maxFraction, or an end that overflows) and a box with an infinite bound may meet arbitrarily
+// far out, where the rounding of to - from grows without bound: such a pair is not held to the
+// tolerance of the reports, and, for an infinite maxFraction, neither to that of the misses.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -292,27 +291,13 @@ struct Model {
 
     // The checks that hold at any magnitude: a ray with finite from and to, maxFraction >= 0 and
     // a defined end. Reports are held to the segment only where its line is usable (to - from
-    // finite in float) and no sum of the test can reach inf - inf.
+    // finite in float).
     const Vec2 end = SegmentEnd(ray);
     const bool sound = !nanRay && std::isfinite(ray.from.x) && std::isfinite(ray.from.y) &&
                        std::isfinite(ray.to.x) && std::isfinite(ray.to.y) &&
                        ray.maxFraction >= 0.0f && !std::isnan(end.x) && !std::isnan(end.y);
     const Vec2 delta = ray.to - ray.from;
     const bool usableLine = sound && std::isfinite(delta.x) && std::isfinite(delta.y);
-    auto nearFrom = [&ray](const Aabb& box) {
-      for (const float value : {box.lower.x, box.upper.x}) {
-        if (std::isfinite(value) && std::fabs(double(value) - ray.from.x) >= 0x1p125) {
-          return false;
-        }
-      }
-      for (const float value : {box.lower.y, box.upper.y}) {
-        if (std::isfinite(value) && std::fabs(double(value) - ray.from.y) >= 0x1p125) {
-          return false;
-        }
-      }
-      return true;
-    };
-
     std::vector<int32_t> reported;
     float current = ray.maxFraction;
     bool ended = false;
@@ -331,7 +316,7 @@ struct Model {
       // infinite bound beyond its true end may be reported.
       const Vec2 inputEnd = SegmentEnd(input);
       const bool endlessInFloats = !std::isfinite(inputEnd.x) || !std::isfinite(inputEnd.y);
-      if (usableLine && !inverted && nearFrom(box) && (finiteBox || !endlessInFloats) &&
+      if (usableLine && !inverted && (finiteBox || !endlessInFloats) &&
           !SegmentMeetsBox(input, box, Allowance(input, box))) {
         __builtin_trap();
       }

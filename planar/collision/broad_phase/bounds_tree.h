@@ -115,9 +115,8 @@ class BoundsTree {
   //   rounded), or only at its end, within 2^-24 of the end's coordinates plus 2^-23 of the
   //   segment's length (the end is rounded).
   // - A box that the segment passes as closely may be reported too, and so may one passed within
-  //   2^-148 (where the products of the test fall below the normal floats), one whose bounds lie
-  //   more than FLT_MAX / 2 from `from` (where the test's sums can reach inf - inf), and, where
-  //   the end overflows to infinity, one with an infinite bound beyond the true end.
+  //   2^-148 (where the products of the test fall below the normal floats) and, where the end
+  //   overflows to infinity, one with an infinite bound beyond the true end.
   //
   // A ray with NaN in from, to or maxFraction, or whose end is undefined (inf - inf, or 0 * inf
   // from a maxFraction of 0 and an infinite to - from), crosses no box. Along an axis on which the
@@ -183,8 +182,8 @@ class BoundsTree {
   }
 
   // True when every corner of `box` lies strictly on one side of the line through `point` with
-  // the finite normal `normal`, as far as float rounding shows it (see the body); false for a
-  // zero normal and for a box that contains `point`.
+  // the finite normal `normal`, no component of which exceeds 1 in size, as far as float rounding
+  // shows it (see the body); false for a zero normal and for a box that contains `point`.
   [[nodiscard]] static bool LineMissesBox(Vec2 point, Vec2 normal, const Aabb& box);
 
   // Depth-first walk of the nodes whose boxes pass `overlaps(const Aabb&) -> bool`, calling
@@ -278,7 +277,7 @@ void BoundsTree::RayCast(const RayInput& input, F&& callback) const {
   const Vec2 from = input.from;
   const Vec2 delta = input.to - input.from;
   // A normal of the segment, times the power of two that brings its larger component into
-  // [1, 2): only signs are read below, and at that size the products of the line test neither
+  // [0.5, 1): only signs are read below, and at that size the products of the line test neither
   // overflow nor fall below the normal floats unless the offsets they scale do. Where to - from
   // is not finite the ray has no usable line, and the zero normal lets the box overlap alone
   // decide.
@@ -292,7 +291,7 @@ void BoundsTree::RayCast(const RayInput& input, F&& callback) const {
     // A component too small beside the other to survive the scaling keeps its sign as the least
     // denormal: on which side of the line an infinite bound lies depends on it.
     auto scale = [exponent](float component) {
-      const float scaled = std::ldexp(component, 1 - exponent);
+      const float scaled = std::ldexp(component, -exponent);
       return scaled == 0.0f && component != 0.0f
                  ? std::copysign(std::numeric_limits<float>::denorm_min(), component)
                  : scaled;
@@ -351,21 +350,38 @@ inline bool BoundsTree::LineMissesBox(Vec2 point, Vec2 normal, const Aabb& box) 
   // summed axis by axis. Each term rounds its exact value with the same monotonic rounding, and
   // so does each sum, so low > 0 (or high < 0) holds only when it holds for the rounded offsets
   // corner - point: only their rounding (a relative 2^-24) can hide a box, never the products,
-  // the sums, an underflow or an overflow (an infinite term keeps its sign). When `point` lies
-  // in the box, every offset to a lower bound is <= 0 and to an upper bound >= 0 after rounding
-  // too, so low <= 0 <= high: such a box is never missed.
+  // the sums or an underflow. When `point` lies in the box, every offset to a lower bound is <= 0
+  // and to an upper bound >= 0 after rounding too, so low <= 0 <= high: such a box is never
+  // missed.
   //
-  // An infinite bound gives an infinite term of the right sign, unless the normal's component is
-  // 0: 0 * inf is NaN there, as is a sum inf - inf. NaN compares false, so it shows no miss. A
-  // zero component means that the segment runs along the other axis, where its box is a line and
-  // the box overlap, exact, has already decided.
+  // An offset can overflow (a bound and `point` more than FLT_MAX apart), and two corners then
+  // round to one infinity; an infinite bound gives an infinite term too, and NaN where the
+  // normal's component is 0 (0 * inf) or a sum is inf - inf. Where low or high is not finite the
+  // test is made again with halved offsets, which do not overflow: their products with the normal
+  // (components at most 1) and the sums of two such stay finite, and only infinite bounds give
+  // infinite terms, of the right sign. NaN compares false, so it shows no miss. A zero component
+  // means that the segment runs along the other axis, where its box is a line and the box
+  // overlap, exact, has already decided.
   const float lowerX = normal.x * (box.lower.x - point.x);
   const float upperX = normal.x * (box.upper.x - point.x);
   const float lowerY = normal.y * (box.lower.y - point.y);
   const float upperY = normal.y * (box.upper.y - point.y);
   const float low = (lowerX < upperX ? lowerX : upperX) + (lowerY < upperY ? lowerY : upperY);
   const float high = (lowerX < upperX ? upperX : lowerX) + (lowerY < upperY ? upperY : lowerY);
-  return low > 0.0f || high < 0.0f;
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  if (std::fabs(low) <= kLargest && std::fabs(high) <= kLargest) {
+    return low > 0.0f || high < 0.0f;
+  }
+  const Vec2 half = 0.5f * point;
+  const float halfLowerX = normal.x * (0.5f * box.lower.x - half.x);
+  const float halfUpperX = normal.x * (0.5f * box.upper.x - half.x);
+  const float halfLowerY = normal.y * (0.5f * box.lower.y - half.y);
+  const float halfUpperY = normal.y * (0.5f * box.upper.y - half.y);
+  const float halfLow = (halfLowerX < halfUpperX ? halfLowerX : halfUpperX) +
+                        (halfLowerY < halfUpperY ? halfLowerY : halfUpperY);
+  const float halfHigh = (halfLowerX < halfUpperX ? halfUpperX : halfLowerX) +
+                         (halfLowerY < halfUpperY ? halfUpperY : halfLowerY);
+  return halfLow > 0.0f || halfHigh < 0.0f;
 }
 
 }  // namespace planar

@@ -689,6 +689,20 @@ TEST(BoundsTreeRayCastTest, BoxesAtTheTopOfTheRangeAreCrossedWhereTheSegmentMeet
        Box(1e38f, 2, 1.1e38f, 3),
        {{-3e38f, 0}, {3e38f, 1}, 1},
        false},
+      // The box's bounds lie more than FLT_MAX left of the ray's start: every offset from the
+      // start to the box overflows.
+      {"LeftAcrossMoreThanTheRange",
+       Box(-0x1.8p+126f, 0x1.2p+126f, -0x1p+125f, 0x1.18p+127f),
+       {{0x1.e8p+127f, 0x1.47ae14p+119f}, {0x1p+126f, 0x1.ap+125f}, 2},
+       true},
+      {"LeftAcrossMoreThanTheRangeEndlessly",
+       Box(-0x1.8p+126f, 0x1.2p+126f, -0x1p+125f, 0x1.18p+127f),
+       {{0x1.e8p+127f, 0x1.47ae14p+119f}, {0x1p+126f, 0x1.ap+125f}, kInfinity},
+       true},
+      {"LeftBelowMoreThanTheRange",
+       Box(-0x1.8p+126f, 0x1.2p+126f, -0x1p+125f, 0x1.18p+127f),
+       {{0x1.e8p+127f, -0x1.8p+126f}, {0x1p+126f, -0x1.4p+126f}, kInfinity},
+       false},
       // An endless ray heading down and 1e-60 of a turn to the right: it reaches x = 0.94 only
       // near y = -6e59, inside an endless column.
       {"EndlessRayNearlyDownIntoAnEndlessColumn",
