@@ -111,11 +111,11 @@ class BoundsTree {
   // rounding, which acts only where the segment meets a box's boundary closely:
   // - A box that contains `from` is always reported.
   // - Any other box that the segment crosses is reported unless the segment meets it only within
-  //   2^-23 of the distance from `from` (to - from and each corner's offset from `from` are
-  //   rounded), or only at its end, within 2^-24 of the end's coordinates plus 2^-23 of the
-  //   segment's length (the end is rounded).
-  // - A box that the segment passes as closely may be reported too, and so may one passed within
-  //   2^-148 (where the products of the test fall below the normal floats) and, where the end
+  //   2^-23 of the distance from `from` plus 2^-145 (to - from and each corner's offset from
+  //   `from` are rounded, the latter also where it falls below the normal floats), or only at its
+  //   end, within 2^-24 of the end's coordinates plus 2^-23 of the segment's length (the end is
+  //   rounded).
+  // - A box that the segment passes as closely may be reported too, and so may, where the end
   //   overflows to infinity, one with an infinite bound beyond the true end.
   //
   // A ray with NaN in from, to or maxFraction, or whose end is undefined (inf - inf, or 0 * inf
@@ -181,10 +181,11 @@ class BoundsTree {
 #endif
   }
 
-  // True when every corner of `box` lies strictly on one side of the line through `point` with
-  // the finite normal `normal`, no component of which exceeds 1 in size, as far as float rounding
-  // shows it (see the body); false for a zero normal and for a box that contains `point`.
-  [[nodiscard]] static bool LineMissesBox(Vec2 point, Vec2 normal, const Aabb& box);
+  // True when every corner of `box` lies strictly on one side of the line through the point
+  // 2 * `halfPoint` with the finite normal `normal`, no component of which exceeds 1 in size, as
+  // far as float rounding shows it (see the body); false for a zero normal and for a box that
+  // contains the point.
+  [[nodiscard]] static bool LineMissesBox(Vec2 halfPoint, Vec2 normal, const Aabb& box);
 
   // Depth-first walk of the nodes whose boxes pass `overlaps(const Aabb&) -> bool`, calling
   // `visit(int32_t leaf) -> bool` on each such leaf until it answers false.
@@ -298,6 +299,8 @@ void BoundsTree::RayCast(const RayInput& input, F&& callback) const {
     };
     normal = {scale(normal.x), scale(normal.y)};
   }
+  // Offsets from `from` are formed halved, so that they cannot overflow (see LineMissesBox).
+  const Vec2 halfFrom = 0.5f * from;
   float maxFraction = input.maxFraction;
 
   Aabb segmentBox;
@@ -323,7 +326,7 @@ void BoundsTree::RayCast(const RayInput& input, F&& callback) const {
   // strictly on one side of the segment's line (LineMissesBox). A box with a NaN bound fails the
   // overlap.
   auto overlaps = [&](const Aabb& box) {
-    return BoxesOverlap(box, segmentBox) && !LineMissesBox(from, normal, box);
+    return BoxesOverlap(box, segmentBox) && !LineMissesBox(halfFrom, normal, box);
   };
   auto visit = [&](int32_t proxyId) {
     // The leaf passed its test when it was pushed; the segment may have been clipped since.
@@ -345,43 +348,28 @@ void BoundsTree::RayCast(const RayInput& input, F&& callback) const {
   Walk(overlaps, visit);
 }
 
-inline bool BoundsTree::LineMissesBox(Vec2 point, Vec2 normal, const Aabb& box) {
-  // low and high: the least and greatest of normal . (corner - point) over the four corners,
-  // summed axis by axis. Each term rounds its exact value with the same monotonic rounding, and
-  // so does each sum, so low > 0 (or high < 0) holds only when it holds for the rounded offsets
-  // corner - point: only their rounding (a relative 2^-24) can hide a box, never the products,
-  // the sums or an underflow. When `point` lies in the box, every offset to a lower bound is <= 0
-  // and to an upper bound >= 0 after rounding too, so low <= 0 <= high: such a box is never
-  // missed.
+inline bool BoundsTree::LineMissesBox(Vec2 halfPoint, Vec2 normal, const Aabb& box) {
+  // low and high: the least and greatest of normal . (corner - point) / 2 over the four corners,
+  // summed axis by axis. The halved offsets never overflow, and neither do their products with
+  // the normal (components at most 1) nor the sums of two such, so only an infinite bound gives
+  // an infinite term, of the right sign, or NaN where the normal's component is 0 (0 * inf).
+  // Each term rounds its exact value with the same monotonic rounding, and so does each sum, so
+  // low > 0 (or high < 0) holds only when it holds for the rounded halved offsets: only their
+  // rounding (a relative 2^-24, and 2^-150 where halving a bound leaves the normal floats) can
+  // hide a box, never the products, the sums or an underflow. When the point lies in the box,
+  // every halved offset to a lower bound is <= 0 and to an upper bound >= 0 after rounding too,
+  // so low <= 0 <= high: such a box is never missed.
   //
-  // An offset can overflow (a bound and `point` more than FLT_MAX apart), and two corners then
-  // round to one infinity; an infinite bound gives an infinite term too, and NaN where the
-  // normal's component is 0 (0 * inf) or a sum is inf - inf. Where low or high is not finite the
-  // test is made again with halved offsets, which do not overflow: their products with the normal
-  // (components at most 1) and the sums of two such stay finite, and only infinite bounds give
-  // infinite terms, of the right sign. NaN compares false, so it shows no miss. A zero component
-  // means that the segment runs along the other axis, where its box is a line and the box
-  // overlap, exact, has already decided.
-  const float lowerX = normal.x * (box.lower.x - point.x);
-  const float upperX = normal.x * (box.upper.x - point.x);
-  const float lowerY = normal.y * (box.lower.y - point.y);
-  const float upperY = normal.y * (box.upper.y - point.y);
+  // A zero component of the normal means that the segment runs along the other axis, where its
+  // box is a line and the box overlap, exact, has already decided; NaN compares false and shows
+  // no miss.
+  const float lowerX = normal.x * (0.5f * box.lower.x - halfPoint.x);
+  const float upperX = normal.x * (0.5f * box.upper.x - halfPoint.x);
+  const float lowerY = normal.y * (0.5f * box.lower.y - halfPoint.y);
+  const float upperY = normal.y * (0.5f * box.upper.y - halfPoint.y);
   const float low = (lowerX < upperX ? lowerX : upperX) + (lowerY < upperY ? lowerY : upperY);
   const float high = (lowerX < upperX ? upperX : lowerX) + (lowerY < upperY ? upperY : lowerY);
-  constexpr float kLargest = std::numeric_limits<float>::max();
-  if (std::fabs(low) <= kLargest && std::fabs(high) <= kLargest) {
-    return low > 0.0f || high < 0.0f;
-  }
-  const Vec2 half = 0.5f * point;
-  const float halfLowerX = normal.x * (0.5f * box.lower.x - half.x);
-  const float halfUpperX = normal.x * (0.5f * box.upper.x - half.x);
-  const float halfLowerY = normal.y * (0.5f * box.lower.y - half.y);
-  const float halfUpperY = normal.y * (0.5f * box.upper.y - half.y);
-  const float halfLow = (halfLowerX < halfUpperX ? halfLowerX : halfUpperX) +
-                        (halfLowerY < halfUpperY ? halfLowerY : halfUpperY);
-  const float halfHigh = (halfLowerX < halfUpperX ? halfUpperX : halfLowerX) +
-                         (halfLowerY < halfUpperY ? halfUpperY : halfLowerY);
-  return halfLow > 0.0f || halfHigh < 0.0f;
+  return low > 0.0f || high < 0.0f;
 }
 
 }  // namespace planar
