@@ -6,8 +6,19 @@
 //
 // The first byte picks the range of the finite values: any float, or one folded into the tame
 // range (0, or 2^-30 to 2^30 in magnitude), where the ray cast's float arithmetic can neither
-// overflow nor underflow, so its answers are compared within a rounding tolerance. In both modes
-// box bounds are at times pushed out to infinity (endless walls, floors, ledges) or made NaN.
+// overflow nor underflow, so its answers are compared within a rounding tolerance. Its bit 3 also
+// scales every decoded value by a power of two from 2^-149 to 2^127, so that whole scenes reach
+// the ends of the float range (boxes far past 1e19, up to FLT_MAX). In all modes box bounds are
+// at times pushed out to infinity (endless walls, floors, ledges) or made NaN.
+//
+// At every magnitude, ray casts are also held to checks stated relative to the values involved:
+// a finite box that contains the ray's start is always reported; every box that the segment
+// crosses by more than 2^-21 of the magnitudes of its start, end, length and the box's finite
+// bounds is reported; and, where to - from is finite, every report is a box that the segment
+// meets within that tolerance. A segment whose end is infinite in floats (an infinite
+// maxFraction, or an end that overflows) and a box with an infinite bound may meet arbitrarily
+// far out, where the rounding of to - from grows without bound: such a pair is not held to the
+// tolerance of the reports, and, for an infinite maxFraction, neither to that of the misses.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -60,6 +71,12 @@ float Fold(float value) {
 struct Decoder {
   float Value() {
     const float value = in.Float();
+    return (tame ? Fold(value) : value) * scale;
+  }
+
+  // A maxFraction: not scaled with the scene.
+  float Fraction() {
+    const float value = in.Float();
     return tame ? Fold(value) : value;
   }
 
@@ -102,7 +119,7 @@ struct Decoder {
   RayInput Ray() {
     const Vec2 from = Point();
     const Vec2 to = Point();
-    RayInput ray{from, to, Value()};
+    RayInput ray{from, to, Fraction()};
     switch (in.Byte() % 8) {
       case 1:
         ray.to.x = ray.from.x;
@@ -119,6 +136,13 @@ struct Decoder {
       case 5:
         ray.to.x = kInfinity;  // infinite length: checked only for sound reports
         break;
+      case 6:
+        ray.to.y = ray.from.y;
+        ray.maxFraction = kInfinity;  // endless along an axis
+        break;
+      case 7:
+        ray.maxFraction = kInfinity;
+        break;
       default:
         break;
     }
@@ -127,6 +151,7 @@ struct Decoder {
 
   FuzzInput& in;
   bool tame;
+  float scale;  // a power of two
 };
 
 bool HasNaN(const Aabb& box) {
@@ -184,6 +209,38 @@ double Reach(const Aabb& box) {
   return reach;
 }
 
+// Where the tree's ray cast ends its segment (a component along which the ray does not move
+// keeps from's value), in float as the tree forms it, NaN where the end is undefined.
+Vec2 SegmentEnd(const RayInput& ray) {
+  const Vec2 d = ray.to - ray.from;
+  return {d.x == 0.0f ? ray.from.x : ray.from.x + ray.maxFraction * d.x,
+          d.y == 0.0f ? ray.from.y : ray.from.y + ray.maxFraction * d.y};
+}
+
+// The rounding allowance of the tree's ray cast for `box` at any magnitude: 2^-21 of the sum of
+// the largest magnitudes of from, of the box's finite bounds and, for a finite maxFraction, of the
+// end and of the segment's extent (all in double), plus 2^-140 for products below the normal
+// floats. The ray cast rounds the corner offsets and to - from to within 2^-23 of the offsets,
+// and the end to within 2^-24 of the end plus 2^-23 of the extent.
+double Allowance(const RayInput& ray, const Aabb& box) {
+  const double from = std::max(std::fabs(double(ray.from.x)), std::fabs(double(ray.from.y)));
+  double sum = from + Reach(box);
+  if (std::isfinite(ray.maxFraction)) {
+    const double dx = double(ray.to.x) - ray.from.x;
+    const double dy = double(ray.to.y) - ray.from.y;
+    const double extent = double(ray.maxFraction) * std::max(std::fabs(dx), std::fabs(dy));
+    const double endX = ray.from.x + double(ray.maxFraction) * dx;
+    const double endY = ray.from.y + double(ray.maxFraction) * dy;
+    sum += extent + std::max(std::fabs(endX), std::fabs(endY));
+  }
+  return std::ldexp(sum, -21) + std::ldexp(1.0, -140);
+}
+
+bool Contains(const Aabb& box, Vec2 point) {
+  return box.lower.x <= point.x && point.x <= box.upper.x && box.lower.y <= point.y &&
+         point.y <= box.upper.y;
+}
+
 struct Model {
   // Checks a query of `box`, run in full and once stopped after `stopAfter` reports.
   void CheckQuery(const Aabb& box, int32_t stopAfter) const {
@@ -233,6 +290,15 @@ struct Model {
     }
     const double tolerance = 0x1p-16 * reach;
 
+    // The checks that hold at any magnitude: a ray with finite from and to, maxFraction >= 0 and
+    // a defined end. Reports are held to the segment only where its line is usable (to - from
+    // finite in float).
+    const Vec2 end = SegmentEnd(ray);
+    const bool sound = !nanRay && std::isfinite(ray.from.x) && std::isfinite(ray.from.y) &&
+                       std::isfinite(ray.to.x) && std::isfinite(ray.to.y) &&
+                       ray.maxFraction >= 0.0f && !std::isnan(end.x) && !std::isnan(end.y);
+    const Vec2 delta = ray.to - ray.from;
+    const bool usableLine = sound && std::isfinite(delta.x) && std::isfinite(delta.y);
     std::vector<int32_t> reported;
     float current = ray.maxFraction;
     bool ended = false;
@@ -245,6 +311,16 @@ struct Model {
       // A box with lower above upper holds no point; it may be reported or not.
       const bool inverted = box.lower.x > box.upper.x || box.lower.y > box.upper.y;
       Check(!comparable || inverted || SegmentMeetsBox(input, box, tolerance));
+      const bool finiteBox = std::isfinite(box.lower.x) && std::isfinite(box.lower.y) &&
+                             std::isfinite(box.upper.x) && std::isfinite(box.upper.y);
+      // Where the end overflows, the segment reaches infinity in floats, and boxes with an
+      // infinite bound beyond its true end may be reported.
+      const Vec2 inputEnd = SegmentEnd(input);
+      const bool endlessInFloats = !std::isfinite(inputEnd.x) || !std::isfinite(inputEnd.y);
+      if (usableLine && !inverted && (finiteBox || !endlessInFloats) &&
+          !SegmentMeetsBox(input, box, Allowance(input, box))) {
+        planar::fuzz::Trap();
+      }
       reported.push_back(id);
       const float answer = clip && !(in.Byte() & 1) ? in.Float() : input.maxFraction;
       if (!(answer > 0.0f)) {
@@ -256,6 +332,22 @@ struct Model {
     });
     std::sort(reported.begin(), reported.end());
     Check(std::adjacent_find(reported.begin(), reported.end()) == reported.end());
+    if (sound && !ended) {
+      const RayInput last{ray.from, ray.to, current};
+      for (const int32_t id : live) {
+        const Aabb& box = stored[size_t(id)];
+        const bool finiteBox = std::isfinite(box.lower.x) && std::isfinite(box.lower.y) &&
+                               std::isfinite(box.upper.x) && std::isfinite(box.upper.y);
+        // Where an endless segment meets an endless box, the meeting may lie beyond any bound
+        // of the box, and the rounding of to - from with it: only exact sides are owed there.
+        const bool owed = (finiteBox && Contains(box, ray.from)) ||
+                          ((finiteBox || std::isfinite(last.maxFraction)) &&
+                           SegmentMeetsBox(last, box, -Allowance(last, box)));
+        if (owed && !std::binary_search(reported.begin(), reported.end(), id)) {
+          planar::fuzz::Trap();
+        }
+      }
+    }
     if (!comparable || ended) {
       return;
     }
@@ -276,7 +368,11 @@ struct Model {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
-  Decoder decode{in, (in.Byte() & 1) != 0};
+  const uint8_t mode = in.Byte();
+  Decoder decode{in, (mode & 1) != 0, 1.0f};
+  if (mode & 8) {
+    decode.scale = std::ldexp(1.0f, in.Int(-149, 127));
+  }
   constexpr int kMaxOperations = 512;
   Model model;
   planar::PairFinder& finder = model.finder;

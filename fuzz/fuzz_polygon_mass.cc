@@ -1,8 +1,11 @@
 // Mass properties of polygons from arbitrary vertices, written directly or through the hull, at
-// their decoded size and scaled by a power of two. The routine's answer is the plain fan
-// integration's (the documented steps, repeated below) or, where that answer is impossible, the
-// vertex average with no inertia. Checks that
-// - the answer is one of those two, with the plain area and mass;
+// their decoded size and scaled by a power of two (up to 2^-128 and 2^128). The routine's answer
+// is the plain fan integration's (the documented steps, repeated below) or, where that answer is
+// impossible, the vertex average with no inertia; where a value of the plain integration
+// overflows, it is the same for the vertices scaled down by the power of two that brings every
+// coordinate below 1, scaled back. Checks that
+// - for finite vertices no value of the answer is NaN;
+// - the answer is one of those two, with the plain area and mass (at the scale that applies);
 // - a plain answer that is possible by more than the rounding of the test for it stands, and one
 //   impossible by as much does not;
 // - a strictly convex polygon of moderate size gets finite values and no negative inertia, and a
@@ -35,6 +38,7 @@ struct PlainFan {
   Vec2 offset;  // centroid - reference
   Vec2 center;
   float inertia;
+  float alongOffset;  // moment . offset, the routine's bound on the second moment
 };
 
 PlainFan Integrate(const Vec2* v, int32_t count) {
@@ -67,7 +71,17 @@ PlainFan Integrate(const Vec2* v, int32_t count) {
   const Vec2 c = fan.center;
   const Vec2 o = fan.offset;
   fan.inertia = fan.area * ((c.x * c.x + c.y * c.y) - (o.x * o.x + o.y * o.y)) + fan.secondMoment;
+  fan.alongOffset = fan.moment.x * o.x + fan.moment.y * o.y;
   return fan;
+}
+
+// Whether a value of the plain integration overflowed: the area, moment . offset or the inertia
+// (at density 1) is infinite or NaN, while 1 / area is finite where the area is.
+bool Overflowed(const PlainFan& fan) {
+  if (std::isfinite(fan.area) && !std::isfinite(fan.inverseArea)) {
+    return false;
+  }
+  return !std::isfinite(fan.area) || !std::isfinite(fan.alongOffset) || !std::isfinite(fan.inertia);
 }
 
 // Bit for bit, except that all NaNs are alike: which operand's NaN an operation passes on is the
@@ -149,6 +163,32 @@ bool Finite(Vec2 v) {
   return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
+// Checks the routine's answer `mass` against `fan`, the plain integration of v[0 .. count)
+// scaled by 2^exponent: the fan's answer or its fallback, scaled back. Returns whether the answer
+// is the fallback.
+bool CheckAgainst(const PlainFan& fan, const Vec2* v, int32_t count,
+                  const planar::MassProperties& mass, int exponent) {
+  auto up = [](float value, int power) { return std::ldexp(value, power); };
+  if (!Same(mass.area, up(fan.area, 2 * exponent)) ||
+      !Same(mass.mass, up(fan.area, 2 * exponent))) {
+    planar::fuzz::Trap();
+  }
+  const bool standsPlain = Same(mass.center.x, up(fan.center.x, exponent)) &&
+                           Same(mass.center.y, up(fan.center.y, exponent)) &&
+                           Same(mass.inertia, up(fan.inertia, 4 * exponent));
+  const bool fellBack = Same(mass.center.x, up(fan.reference.x, exponent)) &&
+                        Same(mass.center.y, up(fan.reference.y, exponent)) && mass.inertia == 0.0f;
+  if (!standsPlain && !fellBack) {
+    planar::fuzz::Trap();
+  }
+  const Verdict verdict = Overflowed(fan) ? Verdict::kImpossible : Judge(fan, v, count);
+  if ((verdict == Verdict::kPossible && !standsPlain) ||
+      (verdict == Verdict::kImpossible && !fellBack)) {
+    planar::fuzz::Trap();
+  }
+  return fellBack;
+}
+
 // Checks one polygon; returns its plain integration and the routine's answer.
 void Check(const planar::PolygonShape& polygon, PlainFan* plain, planar::MassProperties* answer) {
   const Vec2* v = polygon.vertices;
@@ -158,19 +198,32 @@ void Check(const planar::PolygonShape& polygon, PlainFan* plain, planar::MassPro
   const PlainFan& fan = *plain;
   const planar::MassProperties& mass = *answer;
 
-  if (!Same(mass.area, fan.area) || !Same(mass.mass, fan.area)) {
+  bool finiteVertices = true;
+  float largest = 0.0f;
+  for (int32_t i = 0; i < count; ++i) {
+    finiteVertices = finiteVertices && Finite(v[i]);
+    largest = std::fmax(largest, std::fmax(std::fabs(v[i].x), std::fabs(v[i].y)));
+  }
+  if (finiteVertices &&
+      (std::isnan(mass.area) || std::isnan(mass.mass) || std::isnan(mass.center.x) ||
+       std::isnan(mass.center.y) || std::isnan(mass.inertia))) {
     planar::fuzz::Trap();
   }
-  const bool standsPlain = Same(mass.center.x, fan.center.x) && Same(mass.center.y, fan.center.y) &&
-                           Same(mass.inertia, fan.inertia);
-  const bool fellBack = Same(mass.center.x, fan.reference.x) &&
-                        Same(mass.center.y, fan.reference.y) && mass.inertia == 0.0f;
-  if (!standsPlain && !fellBack) {
-    planar::fuzz::Trap();
+  bool fellBack = false;
+  if (Overflowed(fan) && finiteVertices) {
+    int exponent = 0;
+    (void)std::frexp(largest, &exponent);
+    Vec2 scaled[planar::kMaxPolygonVertices];
+    for (int32_t i = 0; i < count; ++i) {
+      scaled[i] = {std::ldexp(v[i].x, -exponent), std::ldexp(v[i].y, -exponent)};
+    }
+    fellBack = CheckAgainst(Integrate(scaled, count), scaled, count, mass, exponent);
+  } else {
+    fellBack = CheckAgainst(fan, v, count, mass, 0);
   }
-  const Verdict verdict = Judge(fan, v, count);
-  if ((verdict == Verdict::kPossible && !standsPlain) ||
-      (verdict == Verdict::kImpossible && !fellBack)) {
+  if (StrictlyConvex(v, count) && finiteVertices &&
+      (!Finite(mass.center) || !(mass.inertia >= 0.0f) ||
+       !(fellBack || InBox(mass.center, v, count)))) {
     planar::fuzz::Trap();
   }
 
@@ -232,7 +285,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t i = 0; i < polygon.count; ++i) {
     turned.vertices[i] = polygon.vertices[(i + start) % polygon.count];
   }
-  const int exponent = static_cast<int>(in.Byte() % 129) - 64;
+  int exponent = static_cast<int>(in.Byte() % 129) - 64;
+
+  // Any density, for the sanitizers; then a further 64 binary orders either way, so that the
+  // scaled polygon reaches the ends of the float range.
+  const float density = in.Float();
+  const uint8_t widen = in.Byte();
+  exponent += widen == 0 ? 0 : (widen % 2 == 1 ? 64 : -64);
 
   PlainFan unitFan;
   planar::MassProperties unit;
@@ -262,8 +321,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // Any density, for the sanitizers.
   planar::MassProperties weighted;
-  turned.ComputeMassProperties(&weighted, in.Float());
+  turned.ComputeMassProperties(&weighted, density);
+  scaled.ComputeMassProperties(&weighted, density);
   return 0;
 }

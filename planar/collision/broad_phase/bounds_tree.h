@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "planar/common/geometry.h"
 #include "planar/common/ray.h"
@@ -106,10 +107,23 @@ class BoundsTree {
   // the walk, and the value it was given goes on unchanged. A larger value is ignored: the segment
   // never grows beyond what the caller asked for. The callback must not change the tree.
   //
-  // A ray with NaN in from, to or maxFraction, or whose end is undefined (inf - inf, 0 * inf),
-  // crosses no box. Boxes with infinite bounds are crossed where the segment meets them. A ray
-  // of infinite length has no defined line: every box that its own box overlaps counts as
-  // crossed.
+  // This holds at every magnitude, boxes at the top of the float range included, within float
+  // rounding, which acts only where the segment meets a box's boundary closely:
+  // - A box that contains `from` is always reported.
+  // - Any other box that the segment crosses is reported unless the segment meets it only within
+  //   2^-23 of the distance from `from` plus 2^-145 (to - from and each corner's offset from
+  //   `from` are rounded, the latter also where it falls below the normal floats), or only at its
+  //   end, within 2^-24 of the end's coordinates plus 2^-23 of the segment's length (the end is
+  //   rounded).
+  // - A box that the segment passes as closely may be reported too, and so may, where the end
+  //   overflows to infinity, one with an infinite bound beyond the true end.
+  //
+  // A ray with NaN in from, to or maxFraction, or whose end is undefined (inf - inf, or 0 * inf
+  // from a maxFraction of 0 and an infinite to - from), crosses no box. Along an axis on which the
+  // ray does not move, the end keeps from's coordinate, whatever maxFraction. Boxes with infinite
+  // bounds are crossed where the segment meets them. Where to - from is not finite (an infinite
+  // `to`, or a difference that overflows) the ray has no usable line: every box that its own box
+  // overlaps counts as crossed.
   //
   //   float nearest = 1.0f;  // closest hit, as a fraction of the ray
   //   tree.RayCast(RayInput{{0, 0}, {10, 0}, 1.0f}, [&](const RayInput& in, int32_t id) {
@@ -167,10 +181,11 @@ class BoundsTree {
 #endif
   }
 
-  // True when every point of `box` lies strictly on one side of the line through the finite
-  // `point` with the finite normal `normal`; false for a zero normal. Also exact for a box with
-  // infinite bounds, where RayCast's centre form gives NaN.
-  [[nodiscard]] static bool LineMissesBox(Vec2 point, Vec2 normal, const Aabb& box);
+  // True when every corner of `box` lies strictly on one side of the line through the point
+  // 2 * `halfPoint` with the finite normal `normal`, no component of which exceeds 1 in size, as
+  // far as float rounding shows it (see the body); false for a zero normal and for a box that
+  // contains the point.
+  [[nodiscard]] static bool LineMissesBox(Vec2 halfPoint, Vec2 normal, const Aabb& box);
 
   // Depth-first walk of the nodes whose boxes pass `overlaps(const Aabb&) -> bool`, calling
   // `visit(int32_t leaf) -> bool` on each such leaf until it answers false.
@@ -262,46 +277,56 @@ template <typename F>
 void BoundsTree::RayCast(const RayInput& input, F&& callback) const {
   const Vec2 from = input.from;
   const Vec2 delta = input.to - input.from;
-  // A normal of the segment (not unit: only the sign of the separation below matters).
-  const Vec2 normal = LeftPerpendicular(delta);
-  const Vec2 absNormal = {std::fabs(normal.x), std::fabs(normal.y)};
-  const bool finiteNormal = std::isfinite(normal.x) && std::isfinite(normal.y);
+  // A normal of the segment, times the power of two that brings its larger component into
+  // [0.5, 1): only signs are read below, and at that size the products of the line test neither
+  // overflow nor fall below the normal floats unless the offsets they scale do. Where to - from
+  // is not finite the ray has no usable line, and the zero normal lets the box overlap alone
+  // decide.
+  Vec2 normal = LeftPerpendicular(delta);
+  const float largest = std::fmax(std::fabs(normal.x), std::fabs(normal.y));
+  if (!(largest <= std::numeric_limits<float>::max())) {
+    normal = {0.0f, 0.0f};
+  } else if (largest > 0.0f) {
+    int exponent = 0;
+    (void)std::frexp(largest, &exponent);  // largest = m * 2^exponent, m in [0.5, 1)
+    // A component too small beside the other to survive the scaling keeps its sign as the least
+    // denormal: on which side of the line an infinite bound lies depends on it.
+    auto scale = [exponent](float component) {
+      const float scaled = std::ldexp(component, -exponent);
+      return scaled == 0.0f && component != 0.0f
+                 ? std::copysign(std::numeric_limits<float>::denorm_min(), component)
+                 : scaled;
+    };
+    normal = {scale(normal.x), scale(normal.y)};
+  }
+  // Offsets from `from` are formed halved, so that they cannot overflow (see LineMissesBox).
+  const Vec2 halfFrom = 0.5f * from;
   float maxFraction = input.maxFraction;
 
   Aabb segmentBox;
   auto fitSegmentBox = [&] {
-    const Vec2 end = from + maxFraction * delta;
+    // Along an axis on which the ray does not move, the end keeps from's coordinate (an infinite
+    // maxFraction times 0 would make it NaN).
+    const Vec2 end = {delta.x == 0.0f ? from.x : from.x + maxFraction * delta.x,
+                      delta.y == 0.0f ? from.y : from.y + maxFraction * delta.y};
     segmentBox.lower = {from.x < end.x ? from.x : end.x, from.y < end.y ? from.y : end.y};
     segmentBox.upper = {from.x < end.x ? end.x : from.x, from.y < end.y ? end.y : from.y};
   };
   fitSegmentBox();
-  // NaN in from, to or maxFraction, or an end that is undefined (inf - inf), leaves NaN in the
-  // segment's box: such a ray crosses nothing. A later, smaller maxFraction brings no NaN in.
-  if (std::isnan(segmentBox.lower.x) || std::isnan(segmentBox.lower.y) ||
+  // A NaN maxFraction, or NaN in from or to, or an end that is undefined (inf - inf, 0 * inf),
+  // which leaves NaN in the segment's box: such a ray crosses nothing. (A zero-length ray takes
+  // its end from `from` whatever maxFraction, hence the test of maxFraction itself.) A later,
+  // smaller maxFraction brings no NaN in.
+  if (std::isnan(maxFraction) || std::isnan(segmentBox.lower.x) || std::isnan(segmentBox.lower.y) ||
       std::isnan(segmentBox.upper.x) || std::isnan(segmentBox.upper.y)) {
     return;
   }
 
   // The segment crosses a box when their boxes overlap and the box's corners do not all lie
-  // strictly on one side of the segment's line. A box is passed over only when it is shown to
-  // lie apart. The centre form below is NaN for a box with an infinite bound (inf - inf); the
-  // corners then decide one axis at a time, unless the ray's length is infinite, which leaves
-  // its line undefined. A box with a NaN bound fails the overlap and is passed over.
+  // strictly on one side of the segment's line (LineMissesBox). A box with a NaN bound fails the
+  // overlap.
   auto overlaps = [&](const Aabb& box) {
-    if (!BoxesOverlap(box, segmentBox)) {
-      return false;
-    }
-    const Vec2 center = 0.5f * (box.lower + box.upper);
-    const Vec2 halfExtent = 0.5f * (box.upper - box.lower);
-    const float separation = std::fabs(Dot(normal, from - center)) - Dot(absNormal, halfExtent);
-    if (separation > 0.0f) {
-      return false;
-    }
-    if (separation <= 0.0f) {
-      return true;
-    }
-    // NaN: the corners decide.
-    return !finiteNormal || !LineMissesBox(from, normal, box);
+    return BoxesOverlap(box, segmentBox) && !LineMissesBox(halfFrom, normal, box);
   };
   auto visit = [&](int32_t proxyId) {
     // The leaf passed its test when it was pushed; the segment may have been clipped since.
@@ -323,24 +348,27 @@ void BoundsTree::RayCast(const RayInput& input, F&& callback) const {
   Walk(overlaps, visit);
 }
 
-inline bool BoundsTree::LineMissesBox(Vec2 point, Vec2 normal, const Aabb& box) {
-  // The range of normal . (corner - point) over the four corners, summed axis by axis. No term
-  // is NaN: an infinite bound less the finite point is infinite, times a nonzero normal
-  // component still infinite. A sum is NaN only when one axis gives +inf for both corners and the
-  // other -inf, and NaN compares false: not shown to miss.
-  float low = 0.0f;
-  float high = 0.0f;
-  auto addAxis = [&low, &high](float n, float lower, float upper, float p) {
-    if (n == 0.0f) {
-      return;  // the box's extent along this axis does not move it across the line
-    }
-    const float a = n * (lower - p);
-    const float b = n * (upper - p);
-    low += a < b ? a : b;
-    high += a < b ? b : a;
-  };
-  addAxis(normal.x, box.lower.x, box.upper.x, point.x);
-  addAxis(normal.y, box.lower.y, box.upper.y, point.y);
+inline bool BoundsTree::LineMissesBox(Vec2 halfPoint, Vec2 normal, const Aabb& box) {
+  // low and high: the least and greatest of normal . (corner - point) / 2 over the four corners,
+  // summed axis by axis. The halved offsets never overflow, and neither do their products with
+  // the normal (components at most 1) nor the sums of two such, so only an infinite bound gives
+  // an infinite term, of the right sign, or NaN where the normal's component is 0 (0 * inf).
+  // Each term rounds its exact value with the same monotonic rounding, and so does each sum, so
+  // low > 0 (or high < 0) holds only when it holds for the rounded halved offsets: only their
+  // rounding (a relative 2^-24, and 2^-150 where halving a bound leaves the normal floats) can
+  // hide a box, never the products, the sums or an underflow. When the point lies in the box,
+  // every halved offset to a lower bound is <= 0 and to an upper bound >= 0 after rounding too,
+  // so low <= 0 <= high: such a box is never missed.
+  //
+  // A zero component of the normal means that the segment runs along the other axis, where its
+  // box is a line and the box overlap, exact, has already decided; NaN compares false and shows
+  // no miss.
+  const float lowerX = normal.x * (0.5f * box.lower.x - halfPoint.x);
+  const float upperX = normal.x * (0.5f * box.upper.x - halfPoint.x);
+  const float lowerY = normal.y * (0.5f * box.lower.y - halfPoint.y);
+  const float upperY = normal.y * (0.5f * box.upper.y - halfPoint.y);
+  const float low = (lowerX < upperX ? lowerX : upperX) + (lowerY < upperY ? lowerY : upperY);
+  const float high = (lowerX < upperX ? upperX : lowerX) + (lowerY < upperY ? upperY : lowerY);
   return low > 0.0f || high < 0.0f;
 }
 

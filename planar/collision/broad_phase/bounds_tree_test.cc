@@ -82,20 +82,21 @@ std::vector<int32_t> RayAll(const BoundsTree& tree, const RayInput& input) {
 
 // Whether a never-clipping ray cast reports each of `ids` exactly when the segment crosses its
 // box in `boxes` (indexed by id): away from the box boundary the answer must be exact, within
-// 1e-3 of it either is fine. No proxy may be reported twice.
+// `tolerance` of it either is fine. No proxy may be reported twice.
 ::testing::AssertionResult RayMatchesBruteForce(const BoundsTree& tree, const RayInput& ray,
                                                 const std::vector<int32_t>& ids,
-                                                const std::vector<Aabb>& boxes) {
+                                                const std::vector<Aabb>& boxes,
+                                                double tolerance = 1e-3) {
   const std::vector<int32_t> crossed = RayAll(tree, ray);
   if (std::adjacent_find(crossed.begin(), crossed.end()) != crossed.end()) {
     return ::testing::AssertionFailure() << "a proxy reported twice";
   }
   for (int32_t id : ids) {
     const bool reported = std::binary_search(crossed.begin(), crossed.end(), id);
-    if (!reported && SegmentMeetsBox(ray.from, ray.to, ray.maxFraction, boxes[id], -1e-3)) {
+    if (!reported && SegmentMeetsBox(ray.from, ray.to, ray.maxFraction, boxes[id], -tolerance)) {
       return ::testing::AssertionFailure() << "missed " << id;
     }
-    if (reported && !SegmentMeetsBox(ray.from, ray.to, ray.maxFraction, boxes[id], 1e-3)) {
+    if (reported && !SegmentMeetsBox(ray.from, ray.to, ray.maxFraction, boxes[id], tolerance)) {
       return ::testing::AssertionFailure() << "falsely reported " << id;
     }
   }
@@ -648,6 +649,142 @@ TEST(BoundsTreeRayCastTest, LedgeReachingInfinityHidesNoProxy) {
   }
 }
 
+// Boxes and rays at the top of the float range: bounds beyond FLT_MAX / 2, whose sums overflow,
+// rays whose to - from overflows, which have no usable line and report every box their own box
+// overlaps, and an endless ray whose direction spans 200 binary orders.
+TEST(BoundsTreeRayCastTest, BoxesAtTheTopOfTheRangeAreCrossedWhereTheSegmentMeetsThem) {
+  struct Case {
+    const char* name;
+    Aabb box;
+    RayInput ray;
+    bool crossed;
+  };
+  const Case cases[] = {
+      {"AcrossAboveHalfTheRange",
+       Box(-0.5f, 2e38f, 0.5f, 3e38f),
+       {{-1, 2.6e38f}, {1, 2.6e38f}, 1},
+       true},
+      {"UpThroughAboveHalfTheRange",
+       Box(-3e38f, -0.5f, -2e38f, 0.5f),
+       {{-2.5e38f, -1}, {-2.5e38f, 1}, 1},
+       true},
+      {"SlantedThroughACornerBox",
+       Box(2e38f, 2e38f, 3e38f, 3e38f),
+       {{1.5e38f, 2.5e38f}, {3.3e38f, 2.6e38f}, 1},
+       true},
+      {"SlantedBelowACornerBox",
+       Box(2e38f, 2e38f, 3e38f, 3e38f),
+       {{1.5e38f, 1e38f}, {3.3e38f, 1.9e38f}, 1},
+       false},
+      {"ShortRayInsideAHugeBox", Box(-3e38f, -3e38f, 3e38f, 3e38f), {{1, 1}, {2, 3}, 1}, true},
+      {"ShortRayFarFromAHugeBox",
+       Box(2e38f, 2e38f, 3e38f, 3e38f),
+       {{2.9e38f, 1.9e38f}, {3.3e38f, 2.1e38f}, 0.1f},
+       false},
+      {"DifferenceOverflowsAcrossTheBox",
+       Box(1e38f, -1, 1.1e38f, 1),
+       {{-3e38f, 0}, {3e38f, 0}, 1},
+       true},
+      {"DifferenceOverflowsBesideTheBox",
+       Box(1e38f, 2, 1.1e38f, 3),
+       {{-3e38f, 0}, {3e38f, 1}, 1},
+       false},
+      // The box's bounds lie more than FLT_MAX left of the ray's start: every offset from the
+      // start to the box overflows.
+      {"LeftAcrossMoreThanTheRange",
+       Box(-0x1.8p+126f, 0x1.2p+126f, -0x1p+125f, 0x1.18p+127f),
+       {{0x1.e8p+127f, 0x1.47ae14p+119f}, {0x1p+126f, 0x1.ap+125f}, 2},
+       true},
+      {"LeftAcrossMoreThanTheRangeEndlessly",
+       Box(-0x1.8p+126f, 0x1.2p+126f, -0x1p+125f, 0x1.18p+127f),
+       {{0x1.e8p+127f, 0x1.47ae14p+119f}, {0x1p+126f, 0x1.ap+125f}, kInfinity},
+       true},
+      {"LeftBelowMoreThanTheRange",
+       Box(-0x1.8p+126f, 0x1.2p+126f, -0x1p+125f, 0x1.18p+127f),
+       {{0x1.e8p+127f, -0x1.8p+126f}, {0x1p+126f, -0x1.4p+126f}, kInfinity},
+       false},
+      // An endless ray heading down and 1e-60 of a turn to the right: it reaches x = 0.94 only
+      // near y = -6e59, inside an endless column.
+      {"EndlessRayNearlyDownIntoAnEndlessColumn",
+       Box(0.9375f, -kInfinity, 10.9375f, -1.5f),
+       {{-0x1.cb2d54p-100f, 0x1.ad7f2ap-24f}, {0, -0x1.cf5cf8p+99f}, kInfinity},
+       true},
+      {"EndlessRayNearlyDownBesideAnEndlessColumn",
+       Box(-10.9375f, -kInfinity, -0.9375f, -1.5f),
+       {{-0x1.cb2d54p-100f, 0x1.ad7f2ap-24f}, {0, -0x1.cf5cf8p+99f}, kInfinity},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoundsTree tree;
+    const int32_t id = tree.CreateProxy(c.box, nullptr);
+    (void)tree.CreateProxy(Box(0, 0, 1, 1), nullptr);  // an internal node above the box
+    const std::vector<int32_t> found = RayAll(tree, c.ray);
+    EXPECT_EQ(std::count(found.begin(), found.end(), id), c.crossed ? 1 : 0);
+  }
+}
+
+// With an infinite maxFraction the segment runs on without end; along an axis on which it does
+// not move, the end keeps from's coordinate (0 * inf would be NaN).
+TEST_F(RayCastTest, InfiniteMaxFractionAlongAnAxisOrSlanted) {
+  struct Case {
+    const char* name;
+    RayInput ray;
+    std::vector<int32_t> expected;
+  };
+  const std::vector<int32_t> row = ids;
+  const Case cases[] = {
+      {"AlongTheRow", {{-1, 0.5f}, {0, 0.5f}, kInfinity}, row},
+      {"AlongTheRowBackwards", {{100, 0.5f}, {99, 0.5f}, kInfinity}, row},
+      {"UpThroughOneBox", {{2.5f, -5}, {2.5f, -4}, kInfinity}, {ids[1]}},
+      {"DownThroughOneBox", {{4.5f, 7}, {4.5f, 6}, kInfinity}, {ids[2]}},
+      {"SlantedThroughOneBox", {{3.5f, -1}, {4.5f, 0}, kInfinity}, {ids[2]}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RayAll(tree, c.ray), c.expected);
+  }
+}
+
+// A box that contains the ray's start is reported whatever the rounding, also when the start lies
+// on its boundary and the box is a few units of rounding wide, at every magnitude.
+TEST(BoundsTreeRayCastTest, ABoxContainingTheStartIsAlwaysReported) {
+  struct Case {
+    const char* name;
+    Aabb box;  // at size 1
+    Vec2 from;
+    Vec2 direction;
+  };
+  const float one = 1.0f;
+  const float threeUp = std::nextafter(std::nextafter(std::nextafter(one, 2.0f), 2.0f), 2.0f);
+  const Case cases[] = {
+      // The box's centre rounds up, so the start on its lower bound lies further from the centre
+      // than the rounded half width.
+      {"UpAlongTheLowerEdge", Box(one, 0, threeUp, 1), {one, 0.5f}, {0, 1}},
+      {"SlantedFromTheLowerEdge", Box(one, 0, threeUp, 1), {one, 0.5f}, {-1, 3}},
+      {"FromALowerCorner", Box(one, one, threeUp, threeUp), {one, one}, {-1, 1}},
+      {"FromAnUpperCorner", Box(one, one, threeUp, threeUp), {threeUp, threeUp}, {1, -2}},
+      {"FromInsideAThinBox", Box(-3, one, 5, threeUp), {0.25f, std::nextafter(one, 2.0f)}, {7, 1}},
+  };
+  for (const Case& c : cases) {
+    for (const int exponent : {-140, -126, -60, -20, 0, 20, 60, 100, 126}) {
+      SCOPED_TRACE(::testing::Message() << c.name << " at 2^" << exponent);
+      auto scaled = [exponent](float value) { return std::ldexp(value, exponent); };
+      const Aabb box = Box(scaled(c.box.lower.x), scaled(c.box.lower.y), scaled(c.box.upper.x),
+                           scaled(c.box.upper.y));
+      const Vec2 from{scaled(c.from.x), scaled(c.from.y)};
+      ASSERT_TRUE(box.lower.x <= from.x && from.x <= box.upper.x && box.lower.y <= from.y &&
+                  from.y <= box.upper.y);
+      BoundsTree tree;
+      const int32_t id = tree.CreateProxy(box, nullptr);
+      for (const Vec2 direction : {c.direction, -1.0f * c.direction}) {
+        const RayInput ray{from, from + scaled(1.0f) * direction, 1};
+        EXPECT_EQ(RayAll(tree, ray), std::vector<int32_t>{id});
+      }
+    }
+  }
+}
+
 // A tree far out of balance: a spine of internal nodes through child1, a leaf hanging at each
 // child2. Its height exceeds the walk's stack, so the walks must finish it by the parent links.
 class DeepTreeTest : public ::testing::Test {
@@ -893,11 +1030,52 @@ TEST_F(EndlessBoxesTest, RayWithNaNCrossesNothing) {
       {"NaNStart", {{kNaN, 5}, {20, 5}, 1}},
       {"NaNEnd", {{0, 5}, {20, kNaN}, 1}},
       {"NaNMaxFraction", {{0, 5}, {20, 5}, kNaN}},
+      {"NaNMaxFractionOfAZeroLengthRay", {{0, 5}, {0, 5}, kNaN}},
       {"InfiniteMinusInfinite", {{kInfinity, 5}, {kInfinity, 6}, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(RayAll(tree, c.ray).empty());
+  }
+}
+
+// The seeded world of the random test, scaled by powers of two from near the smallest normal
+// floats to the top of the range, where the sums of bounds overflow: every ray's reports match a
+// double-precision slab test, within a tolerance of 2^-20 of the world's size.
+TEST(BoundsTreeRayCastTest, ScaledWorldsMatchDoublePrecisionAtEveryMagnitude) {
+  for (const float sign : {1.0f, -1.0f}) {
+    for (const int exponent : {-100, -60, -20, 20, 60, 100, 119, 121}) {
+      SCOPED_TRACE(::testing::Message() << sign << " * 2^" << exponent);
+      const float scale = sign * std::ldexp(1.0f, exponent);
+      std::mt19937 random(4242);
+      BoundsTree tree;
+      std::vector<int32_t> ids;
+      std::vector<Aabb> boxes(1024);
+      for (int32_t i = 0; i < 300; ++i) {
+        const Aabb unit = RandomBox(random);
+        const Vec2 a = scale * unit.lower;
+        const Vec2 b = scale * unit.upper;
+        const Aabb box{{std::fmin(a.x, b.x), std::fmin(a.y, b.y)},
+                       {std::fmax(a.x, b.x), std::fmax(a.y, b.y)}};
+        const int32_t id = tree.CreateProxy(box, nullptr);
+        ids.push_back(id);
+        boxes[id] = box;
+      }
+      ASSERT_EQ(tree.Validate(), 0);
+      const double tolerance = std::ldexp(128.0, exponent - 20);
+      std::uniform_real_distribution<float> place(-10, 110);
+      for (int32_t k = 0; k < 500; ++k) {
+        RayInput ray{scale * Vec2{place(random), place(random)},
+                     scale * Vec2{place(random), place(random)},
+                     std::uniform_real_distribution<float>(0, 1)(random)};
+        if (k % 4 == 1) {
+          ray.to.x = ray.from.x;
+        } else if (k % 4 == 2) {
+          ray.to.y = ray.from.y;
+        }
+        ASSERT_TRUE(RayMatchesBruteForce(tree, ray, ids, boxes, tolerance)) << "ray " << k;
+      }
+    }
   }
 }
 

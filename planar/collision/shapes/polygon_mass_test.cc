@@ -8,6 +8,7 @@
 
 #include "planar/collision/shapes/polygon_shape.h"
 #include "planar/common/settings.h"
+#include "tests/support/values.h"
 #include "tests/support/vec2_expectations.h"
 
 namespace planar {
@@ -449,6 +450,19 @@ TEST(PolygonMassTest, AreaTooSmallToInvertGivesTheVertexAverage) {
   return ::testing::AssertionSuccess();
 }
 
+// Six of the eight vertices bunched near (1, 1): the vertex average lies far from the centroid,
+// and the inertia is 0.111792 about the origin, 0.0390814 about the centre.
+PolygonShape BunchedOctagon() {
+  return PolygonWith({{0.16f, -0.16f},
+                      {0.976255f, 0.963745f},
+                      {0.98418f, 0.97582f},
+                      {0.992095f, 0.987905f},
+                      {1.0f, 1.0f},
+                      {0.987905f, 0.992095f},
+                      {0.97582f, 0.98418f},
+                      {-0.16f, 0.16f}});
+}
+
 // Scaling by a power of two is exact, and so is every step of the fan while the values it forms
 // are normal floats: the answer then scales to the last bit, and each test for an impossible
 // answer, formed at the scale of the value it guards, gives the same verdict at every size. Each
@@ -464,18 +478,7 @@ TEST(PolygonMassTest, WellShapedPolygonsScaleExactlyWithAPowerOfTwoSize) {
     int highestExponent;
   };
   const Case cases[] = {
-      // Six of the eight vertices bunched near (1, 1): the vertex average lies far from the
-      // centroid, and the inertia is 0.111792 about the origin, 0.0390814 about the centre.
-      {"octagon",
-       PolygonWith({{0.16f, -0.16f},
-                    {0.976255f, 0.963745f},
-                    {0.98418f, 0.97582f},
-                    {0.992095f, 0.987905f},
-                    {1.0f, 1.0f},
-                    {0.987905f, 0.992095f},
-                    {0.97582f, 0.98418f},
-                    {-0.16f, 0.16f}}),
-       -30, 32},
+      {"octagon", BunchedOctagon(), -30, 32},
       {"unit right triangle", PolygonWith({{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}}), -30, 32},
       {"quadrilateral", PolygonWith({{1.0f, -1.0f}, {3.0f, 0.5f}, {0.5f, 2.0f}, {-0.5f, 0.0f}}),
        -32, 31},
@@ -497,6 +500,64 @@ TEST(PolygonMassTest, WellShapedPolygonsScaleExactlyWithAPowerOfTwoSize) {
       EXPECT_TRUE(ScalesExactly(c.polygon, k));
     }
   }
+}
+
+// Where the fan's sums overflow (its second moment about the vertex average, or the parallel-axis
+// terms), the answer is still the polygon's: finite where the inertia fits a float, +inf where it
+// does not, never NaN. The octagon moved by minus its centroid has a small inertia about the
+// origin, but a second moment about its vertex average 3.7 times as large: at 2^33 the inertia
+// (2.1e38) fits while that moment overflows. Unmoved, its inertia overflows from 2^33 up.
+TEST(PolygonMassTest, OverflowingSumsGiveTheAnswerOrInfinityNeverNaN) {
+  const PolygonShape octagon = BunchedOctagon();
+  MassProperties unit;
+  octagon.ComputeMassProperties(&unit, 1.0f);
+  PolygonShape moved = octagon;
+  for (int32_t i = 0; i < moved.count; ++i) {
+    moved.vertices[i] = octagon.vertices[i] - unit.center;
+  }
+  struct Case {
+    const char* name;
+    PolygonShape polygon;
+  };
+  const Case cases[] = {{"moved to its centroid", moved}, {"unmoved", octagon}};
+  for (const Case& c : cases) {
+    for (int k = 28; k <= 127; ++k) {
+      SCOPED_TRACE(::testing::Message() << c.name << " at 2^" << k);
+      const PolygonShape polygon = Scaled(c.polygon, k);
+      const ExactMass exact = ExactMassOf(polygon);
+      const double size = std::ldexp(1.0, k);
+      for (const float density : {1.0f, 0.0f}) {
+        MassProperties properties;
+        polygon.ComputeMassProperties(&properties, density);
+        EXPECT_NEAR(properties.center.x, exact.centerX, 1e-5 * size);
+        EXPECT_NEAR(properties.center.y, exact.centerY, 1e-5 * size);
+        if (density == 0.0f) {
+          EXPECT_EQ(properties.mass, 0.0f);
+          EXPECT_EQ(properties.inertia, 0.0f);
+          continue;
+        }
+        if (exact.area < 0.999 * FLT_MAX) {
+          EXPECT_NEAR(properties.area, exact.area, 1e-5 * exact.area);
+        } else if (exact.area > 1.001 * FLT_MAX) {
+          EXPECT_EQ(properties.area, kInfinity);
+        }
+        EXPECT_EQ(properties.mass, properties.area);
+        if (exact.inertiaAboutOrigin < 0.999 * FLT_MAX) {
+          EXPECT_NEAR(properties.inertia, exact.inertiaAboutOrigin,
+                      1e-4 * exact.inertiaAboutOrigin);
+        } else if (exact.inertiaAboutOrigin > 1.001 * FLT_MAX) {
+          EXPECT_EQ(properties.inertia, kInfinity);
+        }
+        EXPECT_FALSE(std::isnan(properties.inertia));
+      }
+    }
+  }
+  // The two rows of the search above that show the change: 2^33 moved, 2^34 unmoved.
+  MassProperties properties;
+  Scaled(moved, 33).ComputeMassProperties(&properties, 1.0f);
+  EXPECT_NEAR(properties.inertia, 2.1278e38f, 1e-4 * 2.1278e38);
+  Scaled(octagon, 34).ComputeMassProperties(&properties, 1.0f);
+  EXPECT_EQ(properties.inertia, kInfinity);
 }
 
 // A seeded search over convex polygons, each at every power-of-two size from where its inertia

@@ -49,7 +49,10 @@ inline constexpr float kWeldToleranceSq = (1.0f / 256.0f) * (1.0f / 256.0f);
 //   and get the vertex average and inertia 0 with mass |area| * density.
 //   Each test is formed at the scale of what it guards, so scaling the vertices by a power of two
 //   scales the answer exactly (centre by s, area and mass by s^2, inertia by s^4) wherever the
-//   fan's values stay normal floats.
+//   fan's values stay normal floats. Where one of them overflows, the answer is that of the
+//   vertices scaled down by a power of two, scaled back: finite where it fits a float, +inf where
+//   it does not. For finite vertices at density 1 it is never NaN (a density large enough to
+//   overflow the inertia's two terms on its own can still make inf - inf).
 class PolygonShape final : public Shape {
  public:
   // type Polygon, radius = shapeSkin as read now, count 0, centroid (0, 0), and every entry of
